@@ -1,0 +1,158 @@
+#pragma once
+// The plug-in's processor part: sample rate, block size, channel lists with
+// connected flags, bypass flag, latency, and the block entry the format
+// wrappers call.
+//
+// Threading per call:
+// - SetSampleRate, SetBlockSize, ResetProcessor, SetActive,
+//   SetChannelConnections, SetLatencyFixed, SetBypassPassThrough: the thread
+//   on which the host sets up processing, never while a block is being
+//   processed (both plug-in formats promise this). ResetProcessor is the only
+//   place where the processor part allocates.
+// - ProcessBuffers: the audio thread. It never allocates, never locks and
+//   never waits. It marks the thread as the audio thread (IsAudioThread) for
+//   its duration.
+// - SetBypassed / GetBypassed: any thread (an atomic flag: the editor's
+//   bypass switch writes it on the UI thread, a VST3 host's "Bypass"
+//   parameter on the audio thread).
+// - SetLatency / GetLatency: any thread; the report to the host is made on the
+//   UI thread (see IPlugAPIBase).
+// - GetSampleRate / GetBlockSize / channel queries: any thread; they change
+//   only during set-up.
+//
+// Hooks the plug-in overrides (all default to harmless behaviour):
+// ProcessAudioBlock (audio thread), OnAudioReset and OnActiveChange (set-up
+// thread), OnMidiMessage / OnSysexMessage (the thread that delivers MIDI:
+// the audio thread for MIDI from the editor, the host's event thread for
+// MIDI from the host).
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "kit/core/IPlugConfig.h"
+#include "kit/core/IPlugConstants.h"
+#include "kit/core/IPlugStructs.h"
+
+namespace kit {
+
+class IPlugProcessor {
+public:
+  explicit IPlugProcessor(const Config& config);
+  virtual ~IPlugProcessor();
+  IPlugProcessor(const IPlugProcessor&) = delete;
+  IPlugProcessor& operator=(const IPlugProcessor&) = delete;
+
+  // --- Hooks ----------------------------------------------------------------------------
+  // One block. inputs and outputs hold MaxNChannels(kInput / kOutput)
+  // buffers of nFrames doubles each; inputs never share memory with outputs
+  // and every pointer is valid (the kit substitutes silence for a missing
+  // input and a scratch buffer for a missing output). The default copies
+  // each input to the output of the same index and silences the others.
+  virtual void ProcessAudioBlock(double** inputs, double** outputs, int nFrames);
+  // The sample rate or block size was set, or processing stopped.
+  virtual void OnAudioReset() {}
+  // Processing was activated (true) or deactivated (false).
+  virtual void OnActiveChange(bool active) { (void)active; }
+  virtual void OnMidiMessage(const IMidiMsg& msg) { (void)msg; }
+  virtual bool OnSysexMessage(const ISysEx& msg) {
+    (void)msg;
+    return false;
+  }
+
+  // --- Set-up (wrappers) ----------------------------------------------------------------
+  void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  void SetBlockSize(int blockSize) { mBlockSize = blockSize > 0 ? blockSize : kDefaultBlockSize; }
+  // Prepares the buffers for the block size and the latency in force, then
+  // runs OnAudioReset. Wrappers call it after a new sample rate or block
+  // size and when processing stops.
+  void ResetProcessor();
+  // Runs OnActiveChange; activation also clears the bypass delay.
+  void SetActive(bool active);
+  bool IsActive() const { return mActive.load(std::memory_order_relaxed); }
+
+  // --- Blocks (audio thread) -------------------------------------------------------------
+  // inputs / outputs: arrays of MaxNChannels(kInput / kOutput) channel
+  // pointers (a null array or null channel is allowed). Runs the MIDI queued
+  // by the editor, then either the kit's bypass pass-through (when bypassed
+  // and the wrapper asked for it) or ProcessAudioBlock. Blocks longer than
+  // the prepared block size are processed in pieces.
+  void ProcessBuffers(double** inputs, double** outputs, int nFrames);
+  // The same for 32-bit hosts: samples are converted to doubles and back.
+  void ProcessBuffers(float** inputs, float** outputs, int nFrames);
+
+  // --- State ----------------------------------------------------------------------------
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
+  // Stores the latency and reports it to the host. Never allocates: the
+  // bypass delay grows to a new latency at the next ResetProcessor and until
+  // then delays by as much as it holds.
+  void SetLatency(int samples);
+
+  // Formats whose host cannot follow latency changes after start-up (VST2)
+  // set this: a plug-in whose latency depends on its settings then reports
+  // its largest latency once and pads smaller delays itself.
+  void SetLatencyFixed(bool fixed) { mLatencyFixed = fixed; }
+  bool IsLatencyFixed() const { return mLatencyFixed; }
+
+  bool GetBypassed() const { return mBypassed.load(std::memory_order_relaxed); }
+  void SetBypassed(bool bypassed) { mBypassed.store(bypassed, std::memory_order_relaxed); }
+  // When set (VST3), a bypassed block is not given to the plug-in: the kit
+  // copies each input to its output through a delay as long as the latency.
+  void SetBypassPassThrough(bool passThrough) { mBypassPassThrough = passThrough; }
+  bool GetBypassPassThrough() const { return mBypassPassThrough; }
+
+  // --- Channels ---------------------------------------------------------------------------
+  int MaxNChannels(ERoute direction) const { return direction == kInput ? mNInputs : mNOutputs; }
+  bool IsChannelConnected(ERoute direction, int chIdx) const;
+  int NChannelsConnected(ERoute direction) const;
+  // Sets the connected flag of n channels from chIdx on (clipped to the list).
+  void SetChannelConnections(ERoute direction, int chIdx, int n, bool connected);
+
+protected:
+  // The latency in force changed; the API base reports it to the host.
+  virtual void OnLatencyChanged(int samples) { (void)samples; }
+  // Start of every block on the audio thread, before anything else; the API
+  // base runs the MIDI queued by the editor here.
+  virtual void PreProcessBlock() {}
+
+private:
+  void PrepareScratch(int frames);
+  void ProcessPiece(double** inputs, double** outputs, int offset, int nFrames, bool copyInputs);
+  void PassThrough(double** inputs, double** outputs, int nFrames);
+  void PassThrough(float** inputs, float** outputs, int nFrames);
+  template <typename T>
+  void PassThroughImpl(T** inputs, T** outputs, int nFrames);
+  void ClearBypassDelay();
+
+  const int mNInputs;
+  const int mNOutputs;
+  double mSampleRate = kDefaultSampleRate;
+  int mBlockSize = kDefaultBlockSize;
+  bool mLatencyFixed = false;
+  bool mBypassPassThrough = false;
+  std::atomic<int> mLatency;
+  std::atomic<bool> mBypassed{false};
+  std::atomic<bool> mActive{false};
+  std::unique_ptr<std::atomic<bool>[]> mInConnected;
+  std::unique_ptr<std::atomic<bool>[]> mOutConnected;
+
+  // Scratch storage, sized by ResetProcessor (never on the audio thread).
+  int mScratchFrames = 0;
+  std::vector<std::vector<double>> mInScratch;
+  std::vector<std::vector<double>> mOutScratch;
+  std::vector<double> mSilence;
+  std::vector<double*> mInPtrs;
+  std::vector<double*> mOutPtrs;
+  std::vector<double*> mInScratchPtrs;
+  std::vector<double*> mOutScratchPtrs;
+
+  // The bypass pass-through delay: one ring per channel.
+  int mDelayCapacity = 0;
+  int mDelayPos = 0;
+  std::vector<std::vector<double>> mDelay;
+};
+
+}  // namespace kit
