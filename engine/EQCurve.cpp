@@ -1,0 +1,163 @@
+#include "engine/EQCurve.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/CurveSmoother.h"
+
+namespace {
+
+// Linear gain factor of a dB value.
+double Factor(float dB) { return std::sqrt(std::pow(10.0, static_cast<double>(dB) * 0.1)); }
+
+// Gain factor of an amplitude; 0 gives 0.
+double FactorFromAmp(float amp) {
+  return Factor(static_cast<float>(20.0 * std::log10(static_cast<double>(amp))));
+}
+
+// Clamp to [lo, hi]; NaN passes unchanged.
+float Clamp(float v, float lo, float hi) {
+  if (lo > v) v = lo;
+  if (v > hi) v = hi;
+  return v;
+}
+
+bool IsBand(int32_t band) { return band >= 0 && band < kBandCount; }
+
+// The band row nearest to x (halves away from zero); false outside the table.
+bool RowOf(float x, int& row) {
+  if (!(x > -0.5f && x < static_cast<float>(kLastBand) + 0.5f)) return false;
+  row = static_cast<int>(std::round(x));
+  return true;
+}
+
+}  // namespace
+
+TEQCurve::TEQCurve(double sampleRate_, int32_t fftSize_)
+    : sampleRate(sampleRate_),
+      binsPerHz(static_cast<double>(fftSize_) / sampleRate_),
+      rangeMaxAmp(AmpFromDB(rangeMaxDB)),
+      rangeMinAmp(AmpFromDB(rangeMinDB)),
+      fftSize(fftSize_) {
+  Reset();
+  ResetSlots();
+}
+
+float TEQCurve::AmpFromDB(float dB) {
+  if (dB > kMinGainDB) return static_cast<float>(std::exp(static_cast<double>(dB) * 0.115129254));
+  return 0.0f;
+}
+
+void TEQCurve::Reset() {
+  for (double& g : bandGains) g = 1.0;
+  nodes.Empty();
+  AddNode(kMinFreq, 0.0f);
+  AddNode(kMaxFreq, 0.0f);
+  Compute();
+}
+
+void TEQCurve::ResetSlots() {
+  for (TEQNodeList& slot : slots) {
+    slot.Empty();
+    slot.Add(new TEQNode{0, kMinFreq, 0.0f});
+    slot.Add(new TEQNode{kLastBand, kMaxFreq, 0.0f});
+  }
+}
+
+void TEQCurve::StoreToSlot() {
+  if (currentSlot >= kSlotCount) return;
+  slots[currentSlot < 0 ? 0 : currentSlot].CopyFrom(nodes);
+}
+
+void TEQCurve::AddNode(float freq, float gain) {
+  nodes.Add(new TEQNode{FindBand(freq), freq, gain});
+  Compute();
+  StoreToSlot();
+}
+
+bool TEQCurve::ValidateNodes(TEQNodeList& list) {
+  if (list.Count() == 0) return false;
+
+  bool ordered = true;
+  float previous = 0.0f;  // frequency of the previous node before clamping
+  for (int i = 0; i < list.Count(); ++i) {
+    TEQNode& node = *list.Get(i);
+    if (previous > node.freq) ordered = false;
+    previous = node.freq;
+
+    if (node.freq < kMinFreq) {
+      node.freq = kMinFreq;
+      node.band = FindBand(kMinFreq);
+    }
+    if (node.freq > kMaxFreq) {
+      node.freq = kMaxFreq;
+      node.band = FindBand(kMaxFreq);
+    }
+    if (node.gain < kMinGainDB) node.gain = kMinGainDB;
+    if (node.gain > kMaxGainDB) node.gain = kMaxGainDB;
+  }
+
+  if (list.Get(0)->freq != kMinFreq) list.Insert(0, new TEQNode{0, kMinFreq, 0.0f});
+  if (list.Get(list.Count() - 1)->freq != kMaxFreq) list.Add(new TEQNode{kLastBand, kMaxFreq, 0.0f});
+  return ordered;
+}
+
+void TEQCurve::Compute() {
+  const int count = nodes.Count();
+  if (count < 2) return;
+
+  const auto clampDB = [this](float v) { return Clamp(v, rangeMinDB, rangeMaxDB); };
+  const auto clampAmp = [this](float v) { return Clamp(v, rangeMinAmp, rangeMaxAmp); };
+
+  if (!splineCurves) {
+    for (int k = 1; k < count; ++k) {
+      const TEQNode& q = *nodes.Get(k - 1);
+      const TEQNode& r = *nodes.Get(k);
+      const int j = q.band;
+      const int e = r.band;
+      // A node outside the table (a frequency that is not a number) ends no segment.
+      if (!IsBand(j) || !IsBand(e)) continue;
+
+      if (j == e) {
+        bandGains[j] = Factor(clampDB(q.gain));
+      } else if (j < e) {
+        if (logLevel) {
+          const float u = (r.gain - q.gain) / static_cast<float>(e - j);
+          for (int m = j; m < e; ++m) bandGains[m] = Factor(clampDB(static_cast<float>(m - j) * u + q.gain));
+        } else {
+          const float a = AmpFromDB(q.gain);
+          const float b = AmpFromDB(r.gain);
+          const float u = (b - a) / static_cast<float>(e - j);
+          for (int m = j; m < e; ++m) bandGains[m] = FactorFromAmp(clampAmp(static_cast<float>(m - j) * u + a));
+        }
+      }
+      // A pair whose second node lies in a lower band writes nothing.
+    }
+  } else {
+    TCurveSmoother smoother(TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
+    for (int k = 0; k < count; ++k) {
+      const TEQNode& node = *nodes.Get(k);
+      smoother.points.Add(new TCurvePoint{static_cast<float>(node.band), logLevel ? node.gain : AmpFromDB(node.gain)});
+    }
+    const std::unique_ptr<TPointList> line = smoother.GetSmoothedPoints();
+
+    const auto gainOf = [&](float v) { return logLevel ? Factor(clampDB(v)) : FactorFromAmp(clampAmp(v)); };
+    for (int k = 1; k < line->Count(); ++k) {
+      const TCurvePoint& p = *line->Get(k - 1);
+      const TCurvePoint& s = *line->Get(k);
+      int jp = 0;
+      int js = 0;
+      if (!RowOf(p.x, jp) || !RowOf(s.x, js)) continue;
+
+      if (jp == js) {
+        bandGains[jp] = gainOf(p.y);
+      } else if (jp < js) {
+        const float u = (s.y - p.y) / static_cast<float>(js - jp);
+        for (int m = jp; m < js; ++m) bandGains[m] = gainOf(static_cast<float>(m - jp) * u + p.y);
+      }
+    }
+  }
+
+  // The last band always follows the last node, through the dB range.
+  bandGains[kLastBand] = Factor(clampDB(nodes.Get(count - 1)->gain));
+}

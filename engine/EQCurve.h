@@ -1,0 +1,80 @@
+#pragma once
+// The equalizer curve: a polyline of nodes from 10 Hz to 20 kHz turned into
+// one linear gain factor per band of the band table, plus eight stored curves
+// (slots A to H).
+//
+// The model has no lock: its owner serialises every operation on it.
+
+#include <cstdint>
+
+#include "engine/BandTable.h"
+#include "engine/NodeList.h"
+#include "kit/core/IByteChunk.h"
+
+class TEQCurve {
+public:
+  static constexpr int kSlotCount = 8;
+  static constexpr float kMinFreq = 10.0f;
+  static constexpr float kMaxFreq = 20000.0f;
+  static constexpr float kMinGainDB = -150.0f;
+  static constexpr float kMaxGainDB = 60.0f;
+
+  // Two nodes at 10 Hz and 20 kHz, 0 dB; every slot the same; no slot selected.
+  TEQCurve(double sampleRate_, int32_t fftSize_);
+  TEQCurve(const TEQCurve&) = delete;
+  TEQCurve& operator=(const TEQCurve&) = delete;
+
+  // All gains to unity, the current nodes back to the two default nodes
+  // (stored into the slot in use, slot 0 when none is), then Compute.
+  void Reset();
+  // Every slot back to the two default nodes; currentSlot is kept.
+  void ResetSlots();
+  // Copies the current nodes into the slot in use (slot 0 when none is).
+  void StoreToSlot();
+  // Appends a node {FindBand(freq), freq, gain}, then Compute and StoreToSlot.
+  void AddNode(float freq, float gain);
+
+  // Normalises any node list in place: frequencies clamped to 10..20000 Hz,
+  // gains to -150..60 dB, nodes at exactly 10 Hz and 20000 Hz added at the
+  // ends when missing. False when the list is empty (left unchanged) or its
+  // frequencies decrease somewhere (normalised all the same).
+  static bool ValidateNodes(TEQNodeList& list);
+
+  // Recomputes bandGains from the nodes, the range and the two flags.
+  // A pair of nodes whose band lies outside the table writes nothing.
+  void Compute();
+
+  // Amplitude form of a dB value: exp(dB * 0.115129254), 0 at -150 dB and below.
+  static float AmpFromDB(float dB);
+
+  // Appends the curve section: node count, {freq, gain} per node, current
+  // slot, and when a slot is selected the eight slot lists.
+  void Serialize(kit::IByteChunk& chunk) const;
+  // Reads a curve section from startPos. Returns the position after it, or -1
+  // when it runs past the end of the chunk (what was read up to there stays;
+  // every list is left with at least two nodes).
+  int Unserialize(const kit::IByteChunk& chunk, int startPos);
+
+  // Replaces the current nodes by those of a band-list file, computes and
+  // stores them into the slot in use. False, with the curve and slots
+  // untouched, when the file cannot be read or holds no usable node list.
+  bool LoadBands(const char* path);
+  // The text step of LoadBands: appends the nodes of a band-list text (up to
+  // its NUL) to list. False when the text holds anything but white space,
+  // "//" comments and pairs of numbers whose first begins with a digit.
+  static bool ParseBandList(const char* text, TEQNodeList& list);
+
+  double bandGains[kBandCount];
+  TEQNodeList nodes;
+  TEQNodeList slots[kSlotCount];
+  int32_t currentSlot = -1;
+  double sampleRate;
+  double binsPerHz;
+  float rangeMaxDB = 15.0f;
+  float rangeMinDB = -15.0f;
+  float rangeMaxAmp;
+  float rangeMinAmp;
+  int32_t fftSize;
+  bool logLevel = true;
+  bool splineCurves = false;
+};

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "engine/EQCurve.h"
+
+// Allocation accounting for the reader's worst case: under a sanitizer through
+// its allocation hooks, otherwise through a replacement operator new.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<size_t> gAllocated{0};
+void Count(size_t size) {
+  if (gCounting.load(std::memory_order_relaxed)) gAllocated.fetch_add(size, std::memory_order_relaxed);
+}
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+namespace {
+void OnMalloc(const volatile void*, size_t size) { Count(size); }
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const bool gHooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+}  // namespace
+#else
+// The replacement pair below is malloc/free underneath; GCC's check cannot
+// see that once they are inlined into this file.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  Count(size);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+// Bytes allocated while fn runs.
+template <typename Fn>
+size_t AllocatedBy(Fn&& fn) {
+  gAllocated = 0;
+  gCounting = true;
+  fn();
+  gCounting = false;
+  return gAllocated;
+}
+
+struct Node {
+  float freq;
+  float gain;
+  bool operator==(const Node& o) const { return freq == o.freq && gain == o.gain; }
+};
+
+std::vector<Node> Nodes(const TEQNodeList& list) {
+  std::vector<Node> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back({list.Get(i)->freq, list.Get(i)->gain});
+  return out;
+}
+
+void SetNodes(TEQNodeList& list, const std::vector<Node>& nodes) {
+  list.Empty();
+  for (const Node& n : nodes) list.Add(new TEQNode{FindBand(n.freq), n.freq, n.gain});
+}
+
+const std::vector<Node> kDefault{{10.0f, 0.0f}, {20000.0f, 0.0f}};
+
+std::vector<uint8_t> Bytes(const kit::IByteChunk& chunk) {
+  return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
+}
+
+// Builds a chunk from int32 and float32 values.
+struct ChunkBuilder {
+  kit::IByteChunk chunk;
+  ChunkBuilder& I(int32_t v) {
+    chunk.Put(v);
+    return *this;
+  }
+  ChunkBuilder& F(float freq, float gain) {
+    chunk.Put(freq);
+    chunk.Put(gain);
+    return *this;
+  }
+};
+
+// Every node list of the curve has at least two nodes, from 10 Hz to 20 kHz.
+void ExpectUsableLists(const TEQCurve& curve) {
+  auto usable = [](const TEQNodeList& list) {
+    return list.Count() >= 2 && list.Get(0)->freq == 10.0f && list.Get(list.Count() - 1)->freq == 20000.0f;
+  };
+  EXPECT_TRUE(usable(curve.nodes));
+  for (int s = 0; s < TEQCurve::kSlotCount; ++s) EXPECT_TRUE(usable(curve.slots[s])) << "slot " << s;
+}
+
+// The section of a default curve: 2 nodes, 10 Hz and 20 kHz at 0 dB.
+const std::vector<uint8_t> kDefaultNodes{
+    0x02, 0x00, 0x00, 0x00,                          // n = 2
+    0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,  // 10.0, 0.0
+    0x00, 0x40, 0x9C, 0x46, 0x00, 0x00, 0x00, 0x00,  // 20000.0, 0.0
+};
+
+}  // namespace
+
+TEST(CurveSection, DefaultCurveWithoutSlotIs24Bytes) {
+  TEQCurve curve(44100.0, 8192);
+  kit::IByteChunk chunk;
+  curve.Serialize(chunk);
+  std::vector<uint8_t> expected = kDefaultNodes;
+  expected.insert(expected.end(), {0xFF, 0xFF, 0xFF, 0xFF});  // no slot
+  EXPECT_EQ(Bytes(chunk), expected);
+
+  TEQCurve back(44100.0, 8192);
+  back.currentSlot = 5;
+  EXPECT_EQ(back.Unserialize(chunk, 0), 24);
+  EXPECT_EQ(Nodes(back.nodes), kDefault);
+  EXPECT_EQ(back.currentSlot, -1);
+}
+
+TEST(CurveSection, DefaultCurveWithSlotAIs184Bytes) {
+  TEQCurve curve(44100.0, 8192);
+  curve.currentSlot = 0;
+  kit::IByteChunk chunk;
+  curve.Serialize(chunk);
+  std::vector<uint8_t> expected = kDefaultNodes;
+  expected.insert(expected.end(), {0x00, 0x00, 0x00, 0x00});  // slot A
+  for (int s = 0; s < 8; ++s) expected.insert(expected.end(), kDefaultNodes.begin(), kDefaultNodes.end());
+  ASSERT_EQ(expected.size(), 184u);
+  EXPECT_EQ(Bytes(chunk), expected);
+
+  TEQCurve back(44100.0, 8192);
+  EXPECT_EQ(back.Unserialize(chunk, 0), 184);
+  EXPECT_EQ(back.currentSlot, 0);
+  kit::IByteChunk again;
+  back.Serialize(again);
+  EXPECT_EQ(Bytes(again), expected);
+}
+
+TEST(CurveSection, SlotIndexOutsideTheSlotsWritesNoLists) {
+  for (int32_t slot : {8, 100, -7}) {
+    SCOPED_TRACE(slot);
+    TEQCurve curve(44100.0, 8192);
+    curve.currentSlot = slot;
+    kit::IByteChunk chunk;
+    curve.Serialize(chunk);
+    chunk.Put(2.5);  // the parameter block follows
+    ASSERT_EQ(chunk.Size(), 24 + 8);
+    TEQCurve back(44100.0, 8192);
+    EXPECT_EQ(back.Unserialize(chunk, 0), 24);
+    EXPECT_EQ(back.currentSlot, -1);
+  }
+}
+
+TEST(CurveSection, CustomCurveAndSlotsRoundTripInsideALargerChunk) {
+  TEQCurve curve(44100.0, 8192);
+  SetNodes(curve.nodes, {{10, -3}, {125.5f, 7.25f}, {4000, -60}, {20000, 2}});
+  SetNodes(curve.slots[2], {{10, 1}, {99, -150}, {20000, 60}});
+  SetNodes(curve.slots[7], {{10, 0}, {1000, 0}, {1000, 3}, {20000, 0}});
+  curve.currentSlot = 2;
+
+  kit::IByteChunk chunk;
+  chunk.Put(int32_t{12345});  // something before the section
+  curve.Serialize(chunk);
+  const int end = chunk.Size();
+  chunk.Put(1.5);  // the parameter block would follow
+
+  TEQCurve back(44100.0, 8192);
+  EXPECT_EQ(back.Unserialize(chunk, 4), end);
+  EXPECT_EQ(Nodes(back.nodes), Nodes(curve.nodes));
+  EXPECT_EQ(back.nodes.Get(1)->band, FindBand(125.5f));
+  for (int s = 0; s < TEQCurve::kSlotCount; ++s) EXPECT_EQ(Nodes(back.slots[s]), Nodes(curve.slots[s])) << s;
+  EXPECT_EQ(back.currentSlot, 2);
+}
+
+TEST(CurveSection, ZeroOrNegativeCountResetsEverythingButTheSlotIndex) {
+  for (int32_t n : {0, -1, -2147483647 - 1}) {
+    SCOPED_TRACE(n);
+    ChunkBuilder b;
+    b.I(n).F(1000, 5).I(3);  // what follows the count belongs to the parameter block
+    TEQCurve curve(44100.0, 8192);
+    SetNodes(curve.nodes, {{10, 4}, {20000, 4}});
+    for (TEQNodeList& slot : curve.slots) SetNodes(slot, {{10, 4}, {20000, 4}});
+    curve.currentSlot = 6;
+    curve.Compute();
+    EXPECT_EQ(curve.Unserialize(b.chunk, 0), 4);
+    EXPECT_EQ(Nodes(curve.nodes), kDefault);
+    for (const TEQNodeList& slot : curve.slots) EXPECT_EQ(Nodes(slot), kDefault);
+    EXPECT_EQ(curve.currentSlot, 6);
+    for (double g : curve.bandGains) ASSERT_EQ(g, 1.0);
+  }
+}
+
+TEST(CurveSection, SlotFieldOutsideTheSlotsReadsNoLists) {
+  for (int32_t s : {9, 8, -2, 1000}) {
+    SCOPED_TRACE(s);
+    ChunkBuilder b;
+    b.I(2).F(10, 1).F(20000, 2).I(s).I(2).F(10, 7).F(20000, 7);
+    TEQCurve curve(44100.0, 8192);
+    curve.currentSlot = 4;
+    EXPECT_EQ(curve.Unserialize(b.chunk, 0), 24);
+    EXPECT_EQ(curve.currentSlot, -1);
+    EXPECT_EQ(Nodes(curve.nodes), (std::vector<Node>{{10, 1}, {20000, 2}}));
+    for (const TEQNodeList& slot : curve.slots) EXPECT_EQ(Nodes(slot), kDefault);
+  }
+}
+
+TEST(CurveSection, HugeCountOverFewRecordsReadsWhatIsThere) {
+  ChunkBuilder b;
+  b.I(1000000).F(10, 1).F(100, 2).F(1000, 3).F(10000, 4).F(20000, 5);
+  ASSERT_EQ(b.chunk.Size(), 44);
+
+  TEQCurve curve(44100.0, 8192);
+  int pos = 0;
+  const size_t bytes = AllocatedBy([&] { pos = curve.Unserialize(b.chunk, 0); });
+  EXPECT_EQ(pos, -1);
+  EXPECT_EQ(Nodes(curve.nodes), (std::vector<Node>{{10, 1}, {100, 2}, {1000, 3}, {10000, 4}, {20000, 5}}));
+  // The reset and the five nodes take a few hundred bytes; a count of a
+  // million must not be turned into storage.
+  EXPECT_LT(bytes, 16384u);
+}
+
+TEST(CurveSection, AllocationCountingWorks) {
+  const size_t bytes = AllocatedBy([] {
+    auto* v = new std::vector<char>(100000);
+    delete v;
+  });
+  EXPECT_GE(bytes, 100000u);
+}
+
+TEST(CurveSection, EveryTruncationLeavesUsableLists) {
+  TEQCurve curve(44100.0, 8192);
+  SetNodes(curve.nodes, {{10, -3}, {125, 7}, {4000, -6}, {20000, 2}});
+  SetNodes(curve.slots[0], {{10, 1}, {99, -15}, {20000, 6}});
+  SetNodes(curve.slots[1], {{500, 1}});
+  curve.currentSlot = 1;
+  kit::IByteChunk full;
+  curve.Serialize(full);
+
+  for (int size = 0; size < full.Size(); ++size) {
+    SCOPED_TRACE(size);
+    kit::IByteChunk cut;
+    cut.PutBytes(full.GetData(), size);
+    TEQCurve back(44100.0, 8192);
+    EXPECT_EQ(back.Unserialize(cut, 0), -1);
+    ExpectUsableLists(back);
+  }
+  // A section cut inside a record keeps the complete records before it.
+  kit::IByteChunk cut;
+  cut.PutBytes(full.GetData(), 4 + 8 + 8 + 4);
+  TEQCurve back(44100.0, 8192);
+  EXPECT_EQ(back.Unserialize(cut, 0), -1);
+  EXPECT_EQ(Nodes(back.nodes), (std::vector<Node>{{10, -3}, {125, 7}, {20000, 0}}));
+}
+
+TEST(CurveSection, StartBeyondTheChunkGivesTheDefaultCurve) {
+  ChunkBuilder b;
+  b.I(2).F(10, 1).F(20000, 2).I(-1);
+  for (int start : {-1, 24, 1000}) {
+    TEQCurve curve(44100.0, 8192);
+    SetNodes(curve.nodes, {{10, 4}, {20000, 4}});
+    EXPECT_EQ(curve.Unserialize(b.chunk, start), -1);
+    EXPECT_EQ(Nodes(curve.nodes), kDefault);
+  }
+}
+
+TEST(CurveSection, ListsAreNormalisedAfterReading) {
+  ChunkBuilder b;
+  b.I(2).F(5, 70).F(100, -200);  // current: below 10 Hz, no 20 kHz node
+  b.I(3);                         // slot D
+  b.I(2).F(20, 1).F(30, 2);       // A: no end nodes
+  b.I(0);                         // B: empty
+  b.I(-4);                        // C: negative count
+  b.I(2).F(1000, 0).F(500, 0);    // D: out of order, taken as it is
+  for (int s = 4; s < 8; ++s) b.I(2).F(10, 0).F(20000, 0);
+  TEQCurve curve(44100.0, 8192);
+  EXPECT_EQ(curve.Unserialize(b.chunk, 0), b.chunk.Size());
+  EXPECT_EQ(curve.currentSlot, 3);
+  EXPECT_EQ(Nodes(curve.nodes), (std::vector<Node>{{10, 60}, {100, -150}, {20000, 0}}));
+  EXPECT_EQ(curve.nodes.Get(0)->band, 0);
+  EXPECT_EQ(Nodes(curve.slots[0]), (std::vector<Node>{{10, 0}, {20, 1}, {30, 2}, {20000, 0}}));
+  EXPECT_EQ(Nodes(curve.slots[1]), kDefault);
+  EXPECT_EQ(Nodes(curve.slots[2]), kDefault);
+  EXPECT_EQ(Nodes(curve.slots[3]), (std::vector<Node>{{10, 0}, {1000, 0}, {500, 0}, {20000, 0}}));
+}
+
+TEST(CurveSection, NaNFrequencyKeepsNoBand) {
+  ChunkBuilder b;
+  b.I(3).F(10, 0).F(std::numeric_limits<float>::quiet_NaN(), 3).F(20000, 0).I(-1);
+  TEQCurve curve(44100.0, 8192);
+  EXPECT_EQ(curve.Unserialize(b.chunk, 0), b.chunk.Size());
+  ASSERT_EQ(curve.nodes.Count(), 3);
+  EXPECT_EQ(curve.nodes.Get(1)->band, -1);
+  curve.Compute();  // must stay inside the gains
+  EXPECT_EQ(curve.bandGains[264], 1.0);
+}
