@@ -1,0 +1,113 @@
+#pragma once
+// The plug-in's API side: its identity from the configuration record, the
+// initialisation of the parameters and the hooks around state, presets and
+// the editor's help menu.
+//
+// Threading per call:
+// - The identity getters: any thread (fixed after construction).
+// - OnParamReset: the thread on which the host initialises the plug-in (VST3
+//   initialize, VST2 open): the UI thread as a rule.
+// - SerializePluginState / UnserializePluginState / OnStateRestored /
+//   OnPresetChange: the thread that saves or applies a state or preset: the
+//   host's state thread (UI or main thread as a rule) or the editor's UI thread.
+// - ShowAboutBox / ShowHelpManual / OnIdle: UI thread.
+// - InformHostOfPresetChange: any thread (see IPlugAPIBase).
+//
+// The preset store and the state framing (SerializeParams, presets) are
+// added by the preset layer on top of these hooks.
+
+#include <string>
+
+#include "kit/core/IByteChunk.h"
+#include "kit/core/IEditorDelegate.h"
+#include "kit/core/IPlugConfig.h"
+
+namespace kit {
+
+class IPluginBase : public IEditorDelegate {
+public:
+  explicit IPluginBase(const Config& config);
+  ~IPluginBase() override;
+
+  // --- Identity ------------------------------------------------------------------
+  const char* GetPluginName() const { return mPluginName.c_str(); }
+  const char* GetProductName() const { return mProductName.c_str(); }
+  const char* GetMfrName() const { return mMfrName.c_str(); }
+  const char* GetBundleID() const { return mBundleID.c_str(); }
+  int GetPluginVersion() const { return mVersion; }
+  // Version as "major.minor.patch" (0x00010000 -> "1.0.0").
+  std::string GetPluginVersionStr() const;
+  // Version for formats that count major x 10000 + minor x 100 + patch.
+  int GetPluginVersionDecimal() const;
+  int GetUniqueID() const { return mUniqueID; }
+  int GetMfrID() const { return mMfrID; }
+  int NPresets() const { return mNPresets; }
+  int GetPluginType() const { return mPluginType; }
+  bool DoesStateChunks() const { return mStateChunks; }
+  bool DoesMidiIn() const { return mDoesMidiIn; }
+  bool DoesMidiOut() const { return mDoesMidiOut; }
+  bool DoesMPE() const { return mDoesMPE; }
+  bool HasUI() const { return mHasUI; }
+
+  // --- Parameters -----------------------------------------------------------------
+  // Runs the dispatcher for every parameter in index order with the given
+  // source (the kit's initialisation uses kReset).
+  void OnParamReset(EParamSource source);
+
+  // A parameter value towards the editor from the plug-in side, from any
+  // thread. On the UI thread it reaches the controls at once; from another
+  // thread the API base queues it for the idle timer. Values are in real
+  // units unless normalized is set.
+  virtual void SendParameterValueFromAPI(int paramIdx, double value, bool normalized) {
+    SendParameterValueFromDelegate(paramIdx, value, normalized);
+  }
+
+  // --- State hooks (the plug-in overrides) ------------------------------------------
+  // Appends the plug-in's state chunk; false when there is nothing to write.
+  virtual bool SerializePluginState(IByteChunk& chunk) {
+    (void)chunk;
+    return false;
+  }
+  // Reads a state chunk from startPos and applies it; returns the position
+  // after it, or -1 when it does not read.
+  virtual int UnserializePluginState(const IByteChunk& chunk, int startPos) {
+    (void)chunk;
+    (void)startPos;
+    return -1;
+  }
+  // A state or preset has been applied. The base work sends every
+  // parameter's normalised value to the editor (SendParameterValueFromAPI); plug-ins that override call it first.
+  virtual void OnStateRestored();
+  // The current preset changed or got a new name.
+  virtual void OnPresetChange() {}
+  // The program-changed notice towards the host (the API base passes it on).
+  virtual void InformHostOfPresetChange() {}
+
+  // --- Help menu hooks (UI thread) ---------------------------------------------------
+  virtual bool ShowAboutBox() { return false; }
+  virtual bool ShowHelpManual() { return false; }
+
+  // --- Idle (UI thread) ------------------------------------------------------------------
+  // Called by the idle timer after it delivered the queued values to the
+  // editor: work that other threads handed to the UI thread runs here.
+  virtual void OnIdle() {}
+
+private:
+  std::string mPluginName;
+  std::string mProductName;
+  std::string mMfrName;
+  std::string mBundleID;
+  int mVersion;
+  int mUniqueID;
+  int mMfrID;
+  int mNPresets;
+  int mPluginType;
+  bool mStateChunks;
+  bool mDoesMidiIn;
+  bool mDoesMidiOut;
+  bool mDoesMPE;
+  bool mHasUI;
+
+};
+
+}  // namespace kit
