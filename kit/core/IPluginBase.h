@@ -14,13 +14,14 @@
 // - InformHostOfPresetChange: any thread (see IPlugAPIBase).
 //
 // The preset store and the state framing (SerializeParams, presets) are
-// added by the preset layer on top of these hooks.
+// implemented in IPresets.cpp on top of these hooks.
 
 #include <string>
 
 #include "kit/core/IByteChunk.h"
 #include "kit/core/IEditorDelegate.h"
 #include "kit/core/IPlugConfig.h"
+#include "kit/core/IPresets.h"
 
 namespace kit {
 
@@ -83,6 +84,38 @@ public:
   // The program-changed notice towards the host (the API base passes it on).
   virtual void InformHostOfPresetChange() {}
 
+  // --- Presets and state framing (IPresets.cpp) ---------------------------------------
+  // The parameter block: every parameter's value as float64, index order.
+  bool SerializeParams(IByteChunk& chunk);
+  // Reads the parameter block from startPos: a value that does not fit sets
+  // that parameter to 0.0 (constrained) and ends the reading with -1. Then
+  // runs the dispatcher for every parameter with kPresetRecall. Returns the
+  // position after the block, or -1.
+  int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+  int GetCurrentPresetIdx() const;
+  // The name of a record; the empty text outside the store.
+  const char* GetPresetName(int idx) const;
+  // Applies record idx (an uninitialised one becomes "user preset N" holding
+  // the live state); on success makes it current and runs OnPresetChange and
+  // OnStateRestored. False (nothing changed) for an index outside the store.
+  bool RestorePreset(int idx);
+  // Re-captures the live state into the current record and, when name is
+  // given and not empty, renames it (cut to 255 characters).
+  void ModifyCurrentPreset(const char* name = nullptr);
+  // Fills up to nPresets uninitialised records with name and the live state.
+  void MakeDefaultPreset(const char* name, int nPresets);
+  // Fills the first uninitialised record with name and the state chunk of
+  // byteCount bytes decoded from base64 (bytes not produced stay zero).
+  void MakePresetFromBlob(const char* name, const char* base64, int byteCount);
+  // The preset list: every record in index order.
+  bool SerializePresets(IByteChunk& chunk);
+  // Reads a preset list from startPos, applying each preset to find its end
+  // and storing a fresh capture of it; then restores the current preset.
+  int UnserializePresets(const IByteChunk& chunk, int startPos);
+  IPresetStore& GetPresetStore() { return mPresetStore; }
+  const IPresetStore& GetPresetStore() const { return mPresetStore; }
+
   // --- Help menu hooks (UI thread) ---------------------------------------------------
   virtual bool ShowAboutBox() { return false; }
   virtual bool ShowHelpManual() { return false; }
@@ -108,6 +141,9 @@ private:
   bool mDoesMPE;
   bool mHasUI;
 
+  // Empties the record's state and captures the live state into it.
+  bool CapturePreset(IPreset& preset);
+  IPresetStore mPresetStore{mNPresets};
 };
 
 }  // namespace kit
