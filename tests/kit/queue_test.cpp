@@ -1,6 +1,7 @@
 // The single-producer single-consumer ring.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "kit/core/IPlugQueue.h"
@@ -63,4 +64,56 @@ TEST(SysExData, CopiesAndCutsToTheFixedStorage) {
   EXPECT_EQ(data.View().mData[100], 100);
   kit::SysExData empty(kit::ISysEx(0, nullptr, 5));
   EXPECT_EQ(empty.mSize, 0);
+}
+
+#include "kit/core/ITripleBuffer.h"
+
+namespace {
+struct Table {
+  int generation;
+  int values[64];
+};
+}  // namespace
+
+TEST(ITripleBuffer, ConsumerSeesOnlyTheNewestCompleteValue) {
+  kit::ITripleBuffer<Table> tb;
+  EXPECT_FALSE(tb.Update());
+  for (int g = 1; g <= 3; ++g) {
+    tb.WriteBuffer().generation = g;
+    tb.Publish();
+  }
+  EXPECT_TRUE(tb.Update());
+  EXPECT_EQ(tb.ReadBuffer().generation, 3);
+  EXPECT_FALSE(tb.Update());
+  EXPECT_EQ(tb.ReadBuffer().generation, 3);
+}
+
+TEST(ITripleBufferThreads, ReaderNeverSeesAHalfWrittenTable) {
+  kit::ITripleBuffer<Table> tb;
+  std::atomic<bool> done{false};
+  std::thread producer([&] {
+    for (int g = 1; g <= 20000; ++g) {
+      Table& t = tb.WriteBuffer();
+      t.generation = g;
+      for (int& v : t.values) v = g;
+      tb.Publish();
+    }
+    done = true;
+  });
+  int last = 0;
+  bool torn = false, backwards = false;
+  for (;;) {
+    const bool finished = done.load();
+    if (tb.Update()) {
+      const Table& t = tb.ReadBuffer();
+      for (int v : t.values) torn |= v != t.generation;
+      backwards |= t.generation < last;
+      last = t.generation;
+    }
+    if (finished) break;
+  }
+  EXPECT_EQ(last, 20000);
+  producer.join();
+  EXPECT_FALSE(torn);
+  EXPECT_FALSE(backwards);
 }
