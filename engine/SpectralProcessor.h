@@ -1,0 +1,142 @@
+#pragma once
+// The audio path of the equalizer: short-time Fourier transform with
+// overlap-add, per-band gains, dry/wet mix, limiter and two peak meters.
+//
+// For every channel the processor keeps an analysis frame of the last N input
+// samples (N = FFT size). Every hop (N / overlap, rounded up) it windows the
+// frame, transforms it, multiplies every bin by the gain of the band it falls
+// in, transforms back, windows again and overlap-adds. The wet sum is mixed
+// with the input delayed by N samples; both paths are delayed by exactly N.
+// The padded variant (for hosts that get one fixed latency) delays the input
+// by a further 8192 - N samples on both paths, so every N gives 8192.
+//
+// Threads: Process runs on the audio thread and allocates nothing, takes no
+// lock and never waits. The owner makes sure that no configuration, clearing,
+// reallocation or window rewrite overlaps Process. Band gains are handed over
+// as complete tables through SetBandGains, which the audio thread picks up at
+// the start of each hop. The peak meters may be read from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The gains the processor applies: one linear factor per row of the band
+// table (row i centred on 10 * 10^(i / 80) Hz, edges at the centre times
+// 10^(+-1/160)), and the bins-per-Hz factor (N / sample rate) they are meant
+// for. 1.0 leaves a band untouched.
+struct TBandGainTable {
+  static constexpr int kBandCount = 265;
+  double bandGains[kBandCount];
+  double binsPerHz;
+};
+
+class TSpectralProcessor {
+public:
+  static constexpr int kMaxFftSize = 8192;
+  static constexpr int kBandCount = TBandGainTable::kBandCount;
+  // Limiter threshold (linear): the gain is threshold / envelope above it.
+  static constexpr double kLimiterThreshold = 0.9;
+
+  // padToMaxLatency selects the variant with the input pad line.
+  explicit TSpectralProcessor(bool padToMaxLatency = false);
+  TSpectralProcessor(const TSpectralProcessor&) = delete;
+  TSpectralProcessor& operator=(const TSpectralProcessor&) = delete;
+
+  // Allocates the per-channel buffers for channelCount channels (each sized
+  // for the largest FFT), then clears them.
+  void Allocate();
+  // Zeroes every per-channel buffer, dryPos, limiterEnv and both peak meters
+  // (and the pad line with padPos). writePos is kept.
+  void Clear();
+  // Releases every per-channel buffer.
+  void Free();
+  // Derives hop and keep sizes from fftSize and overlap and restarts the
+  // current hop. Applies a pending size change by clearing all buffers;
+  // returns true when it did, so that the owner gives its curve the new
+  // size (fftSize and binsPerHz = fftSize / sample rate).
+  bool Configure();
+
+  // Writes nFrames output samples for every channel and updates the meters.
+  // in and out hold at least channelCount channel buffers of nFrames doubles
+  // and never share memory; window is the window for the current FFT size.
+  // With bypass set the output is the delayed dry signal at full level (still
+  // limited when the limiter is on) and no new wet signal is accumulated.
+  void Process(const double* const* in, double* const* out, const double* window, int32_t nFrames,
+               bool bypass);
+
+  // Multiplies the bins of each channel's transformed frame by the gains:
+  // for every band whose gain is not exactly 1, the natural bins from
+  // round(lower edge * binsPerHz) to round(upper edge * binsPerHz) - 1, both
+  // limited to fftSize / 2. order is the order table of size fftSize / 2.
+  // A bin whose imaginary part is exactly 0 while its real part is not is
+  // left as it is.
+  void ApplyBandGains(const TBandGainTable& gains, double* const* work, int channels,
+                      const int32_t* order) const;
+
+  // Publishes a complete gain table (or none: every band at unity). The table
+  // must stay unchanged while it is published and until the audio thread has
+  // finished the hop in which it was replaced.
+  void SetBandGains(const TBandGainTable* table) { gains.store(table, std::memory_order_release); }
+  const TBandGainTable* BandGains() const { return gains.load(std::memory_order_acquire); }
+
+  bool IsPadded() const { return padded; }
+
+  double sampleRate = 44100.0;
+  double wetScale = 0.0;  // 2c / overlap, set by ConfigureProcessor
+  double dryGain = 0.0;
+  double wetGain = 1.0;
+  int32_t channelCount = 2;
+  int32_t overlap = 4;
+  int32_t fftSize = 2048;
+  int32_t hopSize = 0;
+  int32_t keepSize = 0;
+  int32_t writePos = 0;
+  int32_t dryPos = 0;
+  bool resizePending = true;
+
+  // Padded variant only: circular input delay per channel, 8192 - N long.
+  std::vector<std::vector<double>> padDelay;
+  int32_t padLength = 0;
+  int32_t padPos = 0;
+
+  std::vector<std::vector<double>> inputFrame;   // analysis frame, N used
+  std::vector<std::vector<double>> outputHop;    // finished wet output of the hop
+  std::vector<std::vector<double>> accumulator;  // overlap-add sum
+  std::vector<std::vector<double>> dryDelay;     // dry delay line, N long
+  std::vector<std::vector<double>> fftWork;      // windowed frame, transformed in place
+
+  bool limiterOn = true;
+  double limiterEnv = 0.0;
+  double logThreshold = 0.0;  // log(kLimiterThreshold), set by Configure
+  double attackCoef = 0.0;
+  double releaseCoef = 0.0;
+  double meterDecay = 0.0;
+  // Linear peak levels of output channels 0 and 1.
+  std::atomic<double> peakMeters[2];
+
+private:
+  void ProcessFrame(const double* window, double wet);
+
+  const bool padded;
+  std::atomic<const TBandGainTable*> gains{nullptr};
+  // {lower edge, upper edge} of each band-table row, in Hz.
+  const double (*bandEdges)[2];
+};
+
+// The settings the plug-in pushes into its processor.
+struct TProcessorSettings {
+  int channelCount = 2;
+  double sampleRate = 44100.0;
+  int overlap = 6;
+  int fftSize = 8192;
+  int windowType = 4;
+};
+
+// Brings the processor to the given settings: a new channel count reallocates
+// (all audio state is lost), the sample rate sets the limiter and meter
+// coefficients, the window type sets the wet scale 2c / overlap, a new FFT
+// size is applied by clearing every buffer (and, in the padded variant, sets
+// the pad to 8192 - N). An FFT size that is not a power of two from 4 to 8192
+// or an overlap outside 1 .. N keeps the one in force. Returns true when a new
+// FFT size was applied (see TSpectralProcessor::Configure).
+bool ConfigureProcessor(TSpectralProcessor& engine, const TProcessorSettings& settings);

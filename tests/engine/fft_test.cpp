@@ -1,0 +1,341 @@
+// Transforms against their definitions: order tables, twiddle tables, a plain
+// DFT in long double, round trips and the documented special inputs. Every
+// numeric test runs both kernel builds (baseline and AVX, where available).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "engine/FFT.h"
+
+namespace {
+
+using LComplex = std::complex<long double>;
+
+// The slot order of the split-radix recursion, straight from its definition:
+// s_D(j) = 2 s_{D/2}(j) in the first half, 4 s_{D/4}(j) - 1 (mod D) in the
+// third quarter and 4 s_{D/4}(j) + 1 in the last quarter.
+std::vector<int> SlotOrder(int d) {
+  if (d == 1) return {0};
+  if (d == 2) return {0, 1};
+  const std::vector<int> half = SlotOrder(d / 2), quarter = SlotOrder(d / 4);
+  std::vector<int> s(d);
+  for (int j = 0; j < d / 2; ++j) s[j] = 2 * half[j];
+  for (int j = 0; j < d / 4; ++j) {
+    s[d / 2 + j] = (4 * quarter[j] - 1 + d) % d;
+    s[3 * d / 4 + j] = 4 * quarter[j] + 1;
+  }
+  return s;
+}
+
+std::vector<bool> Kernels() {
+  FftUseWideKernels(true);
+  if (FftWideKernels()) return {false, true};
+  return {false};
+}
+
+class Fft : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FftInit();
+    wasWide = FftWideKernels();
+  }
+  void TearDown() override { FftUseWideKernels(wasWide); }
+
+  std::vector<double> Random(int count) {
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> v(count);
+    for (double& x : v) x = dist(rng);
+    return v;
+  }
+
+  std::mt19937_64 rng{12345};
+  bool wasWide = false;
+};
+
+TEST_F(Fft, OrderTablesMatchTheListedTables) {
+  const std::vector<std::vector<int32_t>> listed = {
+      {0, 1},
+      {0, 3, 1, 2},
+      {0, 6, 3, 5, 1, 7, 2, 4},
+      {0, 12, 6, 11, 3, 15, 5, 9, 1, 13, 7, 10, 2, 14, 4, 8},
+  };
+  for (const auto& t : listed) {
+    const int d = static_cast<int>(t.size());
+    const int32_t* table = FftOrderTable(d);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(table, table + d), t) << "T_" << d;
+  }
+}
+
+TEST_F(Fft, OrderTablesInvertTheSlotOrderAndShareOneArray) {
+  const int32_t* all = FftOrderTables();
+  int end = 0;
+  for (int d = 2; d <= kFftMaxSize; d *= 2) {
+    const int32_t* t = FftOrderTable(d);
+    ASSERT_EQ(t, all + d - 2) << "T_" << d << " must start at element D - 2";
+    EXPECT_EQ(d - 2, end) << "tables lie one after another";
+    end = d - 2 + d;
+    const std::vector<int> s = SlotOrder(d);
+    EXPECT_EQ(t[0], 0);
+    std::vector<bool> seen(d, false);
+    for (int k = 0; k < d; ++k) {
+      ASSERT_GE(t[k], 0);
+      ASSERT_LT(t[k], d);
+      EXPECT_FALSE(seen[t[k]]) << "T_" << d << " repeats slot " << t[k];
+      seen[t[k]] = true;
+      ASSERT_EQ(s[t[k]], k) << "slot T_" << d << "[" << k << "] must hold bin " << k;
+    }
+    for (int l = 1; l < d; ++l)
+      ASSERT_EQ(FftOrderIndex(l, d), static_cast<uint32_t>(d - s[l])) << "l " << l << " D " << d;
+  }
+  EXPECT_EQ(end, kFftOrderTablesLength);
+  for (int d : {0, 1, 3, 6, 65536}) EXPECT_EQ(FftOrderTable(d), nullptr) << d;
+}
+
+TEST_F(Fft, TwiddleTablesHoldTheCircle) {
+  int pairs = 0;
+  for (int m = 16; m <= kFftMaxSize; m *= 2) {
+    const double* t = FftTwiddleTable(m);
+    ASSERT_NE(t, nullptr);
+    const int count = m <= 512 ? m / 4 - 1 : m / 8 - 1;
+    pairs += count;
+    for (int k = 1; k <= count; ++k) {
+      const long double angle = 2.0L * std::numbers::pi_v<long double> * k / m;
+      ASSERT_NEAR(t[2 * k - 2], static_cast<double>(std::cos(angle)), 2e-16) << "M " << m << " k " << k;
+      ASSERT_NEAR(t[2 * k - 1], static_cast<double>(std::sin(angle)), 2e-16) << "M " << m << " k " << k;
+    }
+  }
+  EXPECT_EQ(pairs, kFftTwiddlePairs);
+  // Tables are contiguous, smallest first.
+  EXPECT_EQ(FftTwiddleTable(32), FftTwiddleTable(16) + 2 * 3);
+  EXPECT_EQ(FftTwiddleTable(32768) + 2 * 4095, FftTwiddleTable(16) + 2 * kFftTwiddlePairs);
+}
+
+TEST_F(Fft, AgreesWithPlainDftUpTo4096) {
+  const auto kernels = Kernels();
+  for (int n = 2; n <= 4096; n *= 2) {
+    // Roots of unity once per size, in long double.
+    std::vector<LComplex> root(n);
+    for (int j = 0; j < n; ++j) {
+      const long double a = -2.0L * std::numbers::pi_v<long double> * j / n;
+      root[j] = LComplex(std::cos(a), std::sin(a));
+    }
+    const std::vector<double> z = Random(2 * n);
+    const std::vector<double> x = Random(n);
+    std::vector<LComplex> zHat(n), xHat(n);
+    for (int k = 0; k < n; ++k) {
+      LComplex sz = 0, sx = 0;
+      for (int m = 0; m < n; ++m) {
+        const LComplex w = root[(static_cast<long long>(m) * k) % n];
+        sz += LComplex(z[2 * m], z[2 * m + 1]) * w;
+        sx += static_cast<long double>(x[m]) * w;
+      }
+      zHat[k] = sz;
+      xHat[k] = sx;
+    }
+    const double tol = 2e-16 * n * std::max(1.0, std::log2(n));
+    for (bool wideKernels : kernels) {
+      FftUseWideKernels(wideKernels);
+      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
+      std::vector<double> zf = z;
+      FftComplex(zf.data(), n, 0);
+      const int32_t* t = FftOrderTable(n);
+      double err = 0;
+      for (int k = 0; k < n; ++k)
+        err = std::max(err, static_cast<double>(std::abs(zHat[k] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1]))));
+      EXPECT_LT(err, tol) << "complex";
+
+      std::vector<double> xf = x;
+      FftReal(xf.data(), n, 0);
+      const int h = n / 2;
+      err = std::max(std::abs(xf[0] - 2.0 * static_cast<double>(xHat[0].real())),
+                     std::abs(xf[1] - 2.0 * static_cast<double>(xHat[h].real())));
+      if (h >= 2) {
+        const int32_t* th = FftOrderTable(h);
+        for (int k = 1; k < h; ++k)
+          err = std::max(err, static_cast<double>(std::abs(2.0L * xHat[k] -
+                                                           LComplex(xf[2 * th[k]], xf[2 * th[k] + 1]))));
+      }
+      EXPECT_LT(err, 2 * tol) << "real";
+    }
+  }
+}
+
+TEST_F(Fft, RoundTripsScaleByNAndTwoN) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    for (int n = 2; n <= kFftMaxSize; n *= 2) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
+      const double tol = 4e-16 * std::log2(2.0 * n);
+      const std::vector<double> z = Random(2 * n);
+      std::vector<double> y = z;
+      FftComplex(y.data(), n, 0);
+      FftComplex(y.data(), n, 1);
+      double err = 0;
+      for (int i = 0; i < 2 * n; ++i) err = std::max(err, std::abs(y[i] / n - z[i]));
+      EXPECT_LT(err, tol) << "complex";
+
+      const std::vector<double> x = Random(n);
+      y = x;
+      FftReal(y.data(), n, 0);
+      FftReal(y.data(), n, 1);
+      err = 0;
+      for (int i = 0; i < n; ++i) err = std::max(err, std::abs(y[i] / (2.0 * n) - x[i]));
+      EXPECT_LT(err, tol) << "real";
+    }
+  }
+}
+
+TEST_F(Fft, SmallestSizesFollowTheirFormulas) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    double r2[2] = {3.0, 5.0};
+    FftReal(r2, 2, 0);
+    EXPECT_EQ(r2[0], 16.0);
+    EXPECT_EQ(r2[1], -4.0);
+    FftReal(r2, 2, 1);
+    EXPECT_EQ(r2[0], 12.0);
+    EXPECT_EQ(r2[1], 20.0);
+
+    // Size 4: bins 0, 2, 3, 1 in slots 0..3.
+    const std::complex<double> z[4] = {{1, 2}, {-3, 0.5}, {4, -1}, {0.25, 7}};
+    double buf[8];
+    for (int i = 0; i < 4; ++i) {
+      buf[2 * i] = z[i].real();
+      buf[2 * i + 1] = z[i].imag();
+    }
+    FftComplex(buf, 4, 0);
+    const std::complex<double> i1(0, 1);
+    const std::complex<double> expect[4] = {z[0] + z[1] + z[2] + z[3], z[0] - z[1] + z[2] - z[3],
+                                            (z[0] - z[2]) + i1 * (z[1] - z[3]),
+                                            (z[0] - z[2]) - i1 * (z[1] - z[3])};
+    for (int s = 0; s < 4; ++s) {
+      EXPECT_DOUBLE_EQ(buf[2 * s], expect[s].real()) << s;
+      EXPECT_DOUBLE_EQ(buf[2 * s + 1], expect[s].imag()) << s;
+    }
+  }
+}
+
+TEST_F(Fft, RealForwardOfSpecialSignals) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    for (int n = 4; n <= kFftMaxSize; n *= 2) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
+      const double tol = 1e-13 * n;
+      std::vector<double> x(n, 0.0);
+      x[0] = 1.0;
+      FftReal(x.data(), n, 0);
+      EXPECT_EQ(x[0], 2.0);
+      EXPECT_EQ(x[1], 2.0);
+      for (int s = 1; s < n / 2; ++s) {
+        ASSERT_NEAR(x[2 * s], 2.0, 1e-15) << "impulse slot " << s;
+        ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-15) << "impulse slot " << s;
+      }
+
+      const double c = 0.375;
+      std::fill(x.begin(), x.end(), c);
+      FftReal(x.data(), n, 0);
+      EXPECT_NEAR(x[0], 2.0 * n * c, tol);
+      EXPECT_NEAR(x[1], 0.0, tol);
+      for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "constant, index " << i;
+
+      for (int i = 0; i < n; ++i) x[i] = i % 2 ? -1.0 : 1.0;
+      FftReal(x.data(), n, 0);
+      EXPECT_NEAR(x[0], 0.0, tol);
+      EXPECT_NEAR(x[1], 2.0 * n, tol);
+      for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "alternating, index " << i;
+    }
+  }
+}
+
+TEST_F(Fft, RealForwardOfCosineHitsOneSlot) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    for (int n : {8, 16, 64, 512, 4096}) {
+      const int32_t* t = FftOrderTable(n / 2);
+      std::vector<int> bins;
+      for (int k0 = 1; k0 < n / 2; k0 += (n <= 512 ? 1 : 37)) bins.push_back(k0);
+      bins.push_back(n / 4);
+      for (int k0 : bins) {
+        SCOPED_TRACE(::testing::Message() << "n " << n << " k0 " << k0 << (wideKernels ? " wide" : ""));
+        std::vector<double> x(n);
+        for (int m = 0; m < n; ++m)
+          x[m] = static_cast<double>(std::cos(2.0L * std::numbers::pi_v<long double> * k0 * m / n));
+        FftReal(x.data(), n, 0);
+        const int slot = t[k0];
+        for (int s = 0; s < n / 2; ++s) {
+          const double re = s == slot ? n : 0.0;
+          ASSERT_NEAR(x[2 * s], re, 1e-12 * n) << "slot " << s;
+          ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-12 * n) << "slot " << s;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Fft, InverseOfOneBinIsAnExponential) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    for (int n : {2, 4, 8, 16, 32, 256, 2048, 32768}) {
+      const int32_t* t = FftOrderTable(n);
+      for (int k : {0, 1, n / 2, n - 1, n / 3}) {
+        SCOPED_TRACE(::testing::Message() << "n " << n << " k " << k << (wideKernels ? " wide" : ""));
+        std::vector<double> y(2 * n, 0.0);
+        y[2 * t[k]] = 1.0;
+        FftComplex(y.data(), n, 1);
+        for (int m = 0; m < n; ++m) {
+          const long double a = 2.0L * std::numbers::pi_v<long double> * ((static_cast<long long>(m) * k) % n) / n;
+          ASSERT_NEAR(y[2 * m], static_cast<double>(std::cos(a)), 1e-13) << "m " << m;
+          ASSERT_NEAR(y[2 * m + 1], static_cast<double>(std::sin(a)), 1e-13) << "m " << m;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Fft, UnsupportedSizesLeaveTheBufferAlone) {
+  const std::vector<double> original = Random(2 * 65536 + 16);
+  for (int n : {0, 1, 3, 6, 12, 100, 65536, -8}) {
+    for (int inverse : {0, 1}) {
+      std::vector<double> buf = original;
+      FftComplex(buf.data(), n, inverse);
+      EXPECT_EQ(std::memcmp(buf.data(), original.data(), original.size() * sizeof(double)), 0)
+          << "complex n " << n << " inverse " << inverse;
+      FftReal(buf.data(), n, inverse);
+      EXPECT_EQ(std::memcmp(buf.data(), original.data(), original.size() * sizeof(double)), 0)
+          << "real n " << n << " inverse " << inverse;
+    }
+  }
+}
+
+TEST_F(Fft, KernelBuildsAgreeToRounding) {
+  const auto kernels = Kernels();
+  if (kernels.size() < 2) GTEST_SKIP() << "no AVX on this processor";
+  for (int n = 4; n <= kFftMaxSize; n *= 2) {
+    const std::vector<double> x = Random(n);
+    std::vector<double> a = x, b = x;
+    FftUseWideKernels(false);
+    FftReal(a.data(), n, 0);
+    FftUseWideKernels(true);
+    FftReal(b.data(), n, 0);
+    double err = 0;
+    for (int i = 0; i < n; ++i) err = std::max(err, std::abs(a[i] - b[i]));
+    EXPECT_LT(err, 1e-15 * n) << "n " << n;
+  }
+}
+
+TEST_F(Fft, SecondInitChangesNothing) {
+  const std::vector<int32_t> order(FftOrderTables(), FftOrderTables() + kFftOrderTablesLength);
+  const std::vector<double> twiddle(FftTwiddleTable(16), FftTwiddleTable(16) + 2 * kFftTwiddlePairs);
+  FftInit();
+  EXPECT_EQ(std::memcmp(order.data(), FftOrderTables(), order.size() * sizeof(int32_t)), 0);
+  EXPECT_EQ(std::memcmp(twiddle.data(), FftTwiddleTable(16), twiddle.size() * sizeof(double)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The spectral processor: delays of both paths, bypass, dry/wet, limiter,
+// meters, band-gain mapping, size changes, the padded variant and the
+// configuration values.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/FFT.h"
+#include "engine/SpectralProcessor.h"
+#include "engine/Windows.h"
+
+namespace {
+
+using Signal = std::vector<std::vector<double>>;  // [channel][sample]
+
+TBandGainTable UnityTable(double binsPerHz) {
+  TBandGainTable t;
+  std::fill(std::begin(t.bandGains), std::end(t.bandGains), 1.0);
+  t.binsPerHz = binsPerHz;
+  return t;
+}
+
+// A processor with its window and gain table, configured like the plug-in does.
+struct Rig {
+  explicit Rig(int n, int channels = 2, double sampleRate = 48000.0, int windowType = kWindowBlackman,
+               bool padded = false)
+      : processor(padded), window(kWindowBufferSize) {
+    FftInit();
+    settings = {channels, sampleRate, 6, n, windowType};
+    MakeWindow(window.data(), n, windowType);
+    ConfigureProcessor(processor, settings);
+    gains = UnityTable(n / sampleRate);
+    processor.SetBandGains(&gains);
+  }
+
+  void Resize(int n) {
+    settings.fftSize = n;
+    MakeWindow(window.data(), n, settings.windowType);
+    ConfigureProcessor(processor, settings);
+    gains.binsPerHz = n / settings.sampleRate;
+  }
+
+  void Mix(double dry, double wet) {
+    processor.dryGain = dry;
+    processor.wetGain = wet;
+  }
+
+  Signal Run(const Signal& in, int block = 512, bool bypass = false) {
+    const int channels = static_cast<int>(in.size());
+    const int length = static_cast<int>(in[0].size());
+    Signal out(channels, std::vector<double>(length, 0.0));
+    std::vector<const double*> ip(channels);
+    std::vector<double*> op(channels);
+    for (int start = 0; start < length; start += block) {
+      const int frames = std::min(block, length - start);
+      for (int j = 0; j < channels; ++j) {
+        ip[j] = in[j].data() + start;
+        op[j] = out[j].data() + start;
+      }
+      processor.Process(ip.data(), op.data(), window.data(), frames, bypass);
+    }
+    return out;
+  }
+
+  TSpectralProcessor processor;
+  std::vector<double> window;
+  TProcessorSettings settings;
+  TBandGainTable gains;
+};
+
+Signal Noise(int channels, int length, double level, unsigned seed = 7) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-level, level);
+  Signal s(channels, std::vector<double>(length));
+  for (auto& c : s)
+    for (double& x : c) x = dist(rng);
+  return s;
+}
+
+Signal Silence(int channels, int length) { return Signal(channels, std::vector<double>(length, 0.0)); }
+
+bool AllZero(const std::vector<std::vector<double>>& buffers) {
+  for (const auto& b : buffers)
+    for (double v : b)
+      if (v != 0.0) return false;
+  return true;
+}
+
+TEST(SpectralProcessor, ConstructionAndFirstConfiguration) {
+  FftInit();
+  TSpectralProcessor p;
+  EXPECT_EQ(p.fftSize, 2048);
+  EXPECT_EQ(p.overlap, 4);
+  EXPECT_EQ(p.hopSize, 512);
+  EXPECT_EQ(p.keepSize, 1536);
+  EXPECT_EQ(p.channelCount, 2);
+  EXPECT_FALSE(p.resizePending);
+  EXPECT_TRUE(p.limiterOn);
+  EXPECT_EQ(p.dryGain, 0.0);
+  EXPECT_EQ(p.wetGain, 1.0);
+  EXPECT_EQ(p.sampleRate, 44100.0);
+  ASSERT_EQ(p.inputFrame.size(), 2u);
+  EXPECT_EQ(p.inputFrame[0].size(), 8192u);
+  EXPECT_EQ(p.accumulator[0].size(), 16384u);
+  EXPECT_TRUE(p.padDelay.empty());
+
+  for (int type = 0; type < kWindowTypeCount; ++type) {
+    TSpectralProcessor q;
+    EXPECT_TRUE(ConfigureProcessor(q, {2, 44100.0, 6, 8192, type}));
+    EXPECT_DOUBLE_EQ(q.wetScale, 2.0 * kWindowConstantTable[type] / 6.0) << "type " << type;
+    EXPECT_EQ(q.fftSize, 8192);
+    EXPECT_EQ(q.hopSize, 1366);
+    EXPECT_EQ(q.keepSize, 8192 - 1366);
+    EXPECT_NEAR(q.attackCoef, 0.0486627, 1e-7);
+    EXPECT_NEAR(q.releaseCoef, 0.99990023, 1e-8);
+    EXPECT_NEAR(q.meterDecay, 0.99950126, 1e-8);
+    EXPECT_NEAR(q.logThreshold, -0.1053605, 1e-7);
+  }
+}
+
+TEST(SpectralProcessor, HopSizesAtOverlapSix) {
+  const std::pair<int, int> hops[] = {{512, 86}, {1024, 171}, {2048, 342}, {4096, 683}, {8192, 1366}};
+  Rig rig(8192);
+  for (auto [n, hop] : hops) {
+    rig.Resize(n);
+    EXPECT_EQ(rig.processor.hopSize, hop) << "N " << n;
+    EXPECT_EQ(rig.processor.keepSize, n - hop) << "N " << n;
+  }
+}
+
+TEST(SpectralProcessor, ImpulseComesOutNSamplesLaterThroughTheWetPath) {
+  for (int n = 512; n <= 8192; n *= 2) {
+    for (int at : {0, 1, 77}) {
+      SCOPED_TRACE(::testing::Message() << "N " << n << " impulse at " << at);
+      Rig rig(n);
+      rig.Mix(0.0, 1.0);
+      rig.processor.limiterOn = false;
+      Signal in = Silence(2, at + n + 3 * n / 2);
+      in[0][at] = 1.0;
+      in[1][at] = -0.5;
+      const Signal out = rig.Run(in, 300);
+      for (int i = 0; i < static_cast<int>(out[0].size()); ++i) {
+        if (i == at + n) {
+          EXPECT_GT(out[0][i], 0.9);
+          EXPECT_LT(out[0][i], 1.1);
+          EXPECT_NEAR(out[1][i], -0.5 * out[0][i], 1e-12);
+        } else {
+          ASSERT_LT(std::abs(out[0][i]), 1e-12) << "sample " << i;
+          ASSERT_LT(std::abs(out[1][i]), 1e-12) << "sample " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(SpectralProcessor, DryOnlyIsTheInputDelayedByNWhateverTheCurve) {
+  for (int n : {512, 8192}) {
+    Rig rig(n);
+    rig.Mix(1.0, 0.0);
+    rig.processor.limiterOn = false;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> g(0.0, 5.0);
+    for (double& v : rig.gains.bandGains) v = g(rng);
+    const Signal in = Noise(2, 3 * n, 0.8);
+    const Signal out = rig.Run(in, 256);
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < n; ++i) ASSERT_EQ(out[j][i], 0.0) << "N " << n << " sample " << i;
+      for (int i = n; i < 3 * n; ++i) ASSERT_EQ(out[j][i], in[j][i - n]) << "N " << n << " sample " << i;
+    }
+  }
+}
+
+TEST(SpectralProcessor, BypassPassesDelayedDryAndDrainsTheWetSignal) {
+  const int n = 2048;
+  Rig rig(n);
+  rig.Mix(0.0, 1.0);
+  rig.processor.limiterOn = false;
+  const Signal before = Noise(2, 2 * n, 0.5, 11);
+  rig.Run(before);
+  const Signal in = Noise(2, 3 * n, 0.5, 12);
+  const Signal out = rig.Run(in, 512, true);
+  // Wet output from before the bypass is gone after N samples; from then on
+  // the output is exactly the input N samples earlier.
+  for (int j = 0; j < 2; ++j)
+    for (int i = n; i < 3 * n; ++i) ASSERT_EQ(out[j][i], in[j][i - n]) << "sample " << i;
+  // Before that they carry the delayed dry signal plus the draining wet sum.
+  double wetResidue = 0;
+  for (int i = 0; i < 256; ++i) wetResidue += std::abs(out[0][i] - before[0][n + i]);
+  EXPECT_GT(wetResidue / 256, 0.1);
+  EXPECT_GT(rig.processor.peakMeters[0].load(), 0.4);
+  EXPECT_GT(rig.processor.peakMeters[1].load(), 0.4);
+
+  // With the limiter on, a bypassed loud signal is still limited.
+  Rig loud(512);
+  loud.Mix(0.0, 1.0);
+  Signal dc(2, std::vector<double>(48000, 0.9));
+  const Signal limited = loud.Run(dc, 512, true);
+  EXPECT_NEAR(limited[0].back(), 0.45, 0.01);
+}
+
+TEST(SpectralProcessor, LimiterSettlesAtHalfGainForSummedMagnitudeOf1Point8) {
+  Rig rig(512);
+  rig.Mix(1.0, 0.0);
+  TSpectralProcessor& p = rig.processor;
+  Signal in(2, std::vector<double>(48000));
+  for (int i = 0; i < 48000; ++i) {
+    in[0][i] = 0.9;
+    in[1][i] = i % 2 ? -0.9 : 0.9;  // magnitudes add, signs do not matter
+  }
+  const Signal out = rig.Run(in);
+  const double a = p.attackCoef, r = p.releaseCoef;
+  const double settled = 1.8 * a / (1.0 - r + a);  // fixed point of the envelope
+  EXPECT_NEAR(p.limiterEnv, settled, 1e-9);
+  EXPECT_NEAR(p.limiterEnv, 1.8, 0.01);
+  const double gain = out[0].back() / 0.9;
+  EXPECT_NEAR(gain, 0.9 / settled, 1e-12);
+  EXPECT_NEAR(gain, 0.5, 0.003);
+  EXPECT_NEAR(std::abs(out[1].back()), 0.9 * gain, 1e-12);
+}
+
+TEST(SpectralProcessor, LimiterLeavesQuietSignalsExactlyAlone) {
+  Rig rig(512);
+  rig.Mix(1.0, 0.0);
+  Signal in(2, std::vector<double>(24000, 0.44));
+  for (int i = 0; i < 24000; ++i) in[1][i] = -0.44;
+  const Signal out = rig.Run(in);
+  for (int i = 512; i < 24000; ++i) ASSERT_EQ(out[0][i], 0.44) << i;
+  EXPECT_LT(rig.processor.limiterEnv, 0.9);
+
+  // The envelope's first step from rest is the attack coefficient times the sum.
+  Rig step(512);
+  step.Mix(1.0, 0.0);
+  Signal one = Silence(2, 513);
+  one[0][0] = 0.3;
+  one[1][0] = 0.2;
+  step.Run(one);
+  EXPECT_DOUBLE_EQ(step.processor.limiterEnv, 0.5 * step.processor.attackCoef);
+}
+
+TEST(SpectralProcessor, MetersFallByTheDecayFactor) {
+  const double sr = 48000.0;
+  Rig rig(512, 2, sr);
+  rig.Mix(1.0, 0.0);
+  const int k = 4800;  // 0.1 s
+  Signal in = Silence(2, 512 + 1 + k);
+  in[0][0] = 1.0;
+  rig.Run(in);
+  const double decay = rig.processor.meterDecay;
+  EXPECT_NEAR(rig.processor.peakMeters[0].load(), std::pow(decay, k), 1e-12);
+  EXPECT_NEAR(rig.processor.peakMeters[0].load(), 0.1108, 1e-4);
+  EXPECT_EQ(rig.processor.peakMeters[1].load(), 0.0);
+
+  // With one channel the second meter is never written.
+  Rig mono(512, 1, sr);
+  mono.Mix(1.0, 0.0);
+  mono.processor.peakMeters[1].store(0.5);
+  mono.Run(Noise(1, 4096, 1.0));
+  EXPECT_EQ(mono.processor.peakMeters[1].load(), 0.5);
+  EXPECT_GT(mono.processor.peakMeters[0].load(), 0.5);
+}
+
+TEST(SpectralProcessor, BandGainsReachExactlyTheBinsOfTheirBand) {
+  FftInit();
+  const int n = 8192;
+  const double sr = 48000.0;
+  TSpectralProcessor p;
+  ConfigureProcessor(p, {1, sr, 6, n, kWindowHanning});
+  const double bph = n / sr;
+  const int32_t* order = FftOrderTable(n / 2);
+  for (int band : {0, 1, 80, 160, 200, 264}) {
+    SCOPED_TRACE(::testing::Message() << "band " << band);
+    TBandGainTable t = UnityTable(bph);
+    t.bandGains[band] = 0.25;
+    std::vector<double> work(n, 1.0);
+    double* w = work.data();
+    p.ApplyBandGains(t, &w, 1, order);
+    const double centre = 10.0 * std::pow(10.0, band / 80.0);
+    const int lo = static_cast<int>(std::round(centre * std::pow(10.0, -1.0 / 160.0) * bph));
+    const int hi = static_cast<int>(std::round(centre * std::pow(10.0, 1.0 / 160.0) * bph));
+    for (int bin = 0; bin < n / 2; ++bin) {
+      const double expect = bin >= lo && bin < hi ? 0.25 : 1.0;
+      ASSERT_EQ(work[2 * order[bin]], expect) << "bin " << bin;
+      ASSERT_EQ(work[2 * order[bin] + 1], expect) << "bin " << bin;
+    }
+  }
+
+  // A purely real bin is left alone; a gain that is not a number is applied.
+  TBandGainTable t = UnityTable(bph);
+  const int band = 200;
+  const double centre = 10.0 * std::pow(10.0, band / 80.0);
+  const int bin = static_cast<int>(std::round(centre * bph));  // well inside the band's bins
+  t.bandGains[band] = 3.0;
+  std::vector<double> work(n, 0.0);
+  work[2 * order[bin]] = 2.0;
+  double* w = work.data();
+  p.ApplyBandGains(t, &w, 1, order);
+  EXPECT_EQ(work[2 * order[bin]], 2.0);
+  work[2 * order[bin] + 1] = 1.0;
+  p.ApplyBandGains(t, &w, 1, order);
+  EXPECT_EQ(work[2 * order[bin]], 6.0);
+  t.bandGains[band] = std::nan("");
+  p.ApplyBandGains(t, &w, 1, order);
+  EXPECT_TRUE(std::isnan(work[2 * order[bin]]));
+}
+
+TEST(SpectralProcessor, LowSampleRateTouchesOnlyTheFirstHalfOfTheSlots) {
+  FftInit();
+  const double sr = 32000.0;
+  // ApplyBandGains at N = 512 in a full-size buffer: nothing beyond N doubles.
+  TSpectralProcessor p;
+  ConfigureProcessor(p, {1, sr, 6, 512, kWindowHanning});
+  TBandGainTable half = UnityTable(512 / sr);
+  std::fill(std::begin(half.bandGains), std::end(half.bandGains), 0.5);
+  std::vector<double> work(8192, 1.0);
+  double* w = work.data();
+  p.ApplyBandGains(half, &w, 1, FftOrderTable(256));
+  for (int i = 512; i < 8192; ++i) ASSERT_EQ(work[i], 1.0) << i;
+  EXPECT_EQ(work[2 * FftOrderTable(256)[255]], 0.5);  // the top bin is scaled
+
+  // At N = 8192, bands above 16 kHz change nothing.
+  Rig unity(8192, 2, sr);
+  Rig cut(8192, 2, sr);
+  for (int b = 0; b < TBandGainTable::kBandCount; ++b)
+    if (10.0 * std::pow(10.0, b / 80.0) * std::pow(10.0, -1.0 / 160.0) > 16000.0) cut.gains.bandGains[b] = 0.0;
+  const Signal in = Noise(2, 3 * 8192, 0.5);
+  const Signal a = unity.Run(in), b = cut.Run(in);
+  for (int j = 0; j < 2; ++j)
+    for (size_t i = 0; i < in[0].size(); ++i) ASSERT_EQ(a[j][i], b[j][i]) << i;
+}
+
+TEST(SpectralProcessor, ShrinkingTheFftClearsEverythingAndStartsSilent) {
+  Rig rig(8192);
+  rig.Mix(1.0, 1.0);
+  rig.Run(Noise(2, 20000, 0.5));
+  rig.processor.peakMeters[0].store(0.7);
+  rig.settings.fftSize = 512;
+  MakeWindow(rig.window.data(), 512, rig.settings.windowType);
+  EXPECT_TRUE(ConfigureProcessor(rig.processor, rig.settings));
+  const TSpectralProcessor& p = rig.processor;
+  EXPECT_EQ(p.hopSize, 86);
+  EXPECT_TRUE(AllZero(p.inputFrame));
+  EXPECT_TRUE(AllZero(p.outputHop));
+  EXPECT_TRUE(AllZero(p.accumulator));
+  EXPECT_TRUE(AllZero(p.dryDelay));
+  EXPECT_TRUE(AllZero(p.fftWork));
+  EXPECT_EQ(p.peakMeters[0].load(), 0.0);
+  EXPECT_EQ(p.limiterEnv, 0.0);
+  const Signal in = Noise(2, 600, 0.5, 5);
+  const Signal out = rig.Run(in, 100);
+  // Silent up to rounding noise of the first frames' transforms.
+  for (int i = 0; i < 512; ++i) ASSERT_LT(std::abs(out[0][i]), 1e-15) << i;
+  EXPECT_GT(std::abs(out[0][512]), 1e-3);
+}
+
+TEST(SpectralProcessor, NewWindowOrRateRestartsTheHopAndKeepsTheBuffers) {
+  Rig rig(1024);
+  rig.Run(Noise(2, 1500, 0.5));
+  const std::vector<double> acc = rig.processor.accumulator[0];
+  rig.settings.windowType = kWindowKaiser;
+  EXPECT_FALSE(ConfigureProcessor(rig.processor, rig.settings));
+  EXPECT_EQ(rig.processor.writePos, 0);
+  EXPECT_EQ(rig.processor.accumulator[0], acc);
+  EXPECT_DOUBLE_EQ(rig.processor.wetScale, 2.0 * kWindowConstantTable[kWindowKaiser] / 6.0);
+  rig.settings.sampleRate = 96000.0;
+  EXPECT_FALSE(ConfigureProcessor(rig.processor, rig.settings));
+  EXPECT_EQ(rig.processor.accumulator[0], acc);
+  EXPECT_NEAR(rig.processor.meterDecay, std::exp(-2.2 / 9600.0), 1e-15);
+}
+
+TEST(SpectralProcessor, ChannelCountChangeReallocates) {
+  Rig rig(512);
+  rig.Run(Noise(2, 1000, 0.5));
+  EXPECT_GT(rig.processor.peakMeters[0].load(), 0.0);
+  rig.settings.channelCount = 1;
+  ConfigureProcessor(rig.processor, rig.settings);
+  EXPECT_EQ(rig.processor.inputFrame.size(), 1u);
+  EXPECT_EQ(rig.processor.fftWork.size(), 1u);
+  EXPECT_EQ(rig.processor.peakMeters[0].load(), 0.0);
+  EXPECT_TRUE(AllZero(rig.processor.dryDelay));
+
+  // No channels: samples are still counted and frames still run.
+  rig.settings.channelCount = 0;
+  ConfigureProcessor(rig.processor, rig.settings);
+  rig.processor.Process(nullptr, nullptr, rig.window.data(), 1000, false);
+  EXPECT_EQ(rig.processor.writePos, rig.processor.keepSize + (1000 % 86));
+}
+
+TEST(SpectralProcessor, EmptyBlocksWriteNothing) {
+  Rig rig(512);
+  Signal out(2, std::vector<double>(4, 42.0));
+  const Signal in = Noise(2, 4, 0.5);
+  const double* ip[2] = {in[0].data(), in[1].data()};
+  double* op[2] = {out[0].data(), out[1].data()};
+  for (int frames : {0, -5}) {
+    rig.processor.Process(ip, op, rig.window.data(), frames, false);
+    EXPECT_EQ(out[0][0], 42.0);
+    EXPECT_EQ(rig.processor.dryPos, 0);
+  }
+}
+
+TEST(SpectralProcessor, InvalidSizesKeepTheSizeInForce) {
+  Rig rig(1024);
+  for (int n : {0, 100, 16384, -512}) {
+    rig.settings.fftSize = n;
+    EXPECT_FALSE(ConfigureProcessor(rig.processor, rig.settings));
+    EXPECT_EQ(rig.processor.fftSize, 1024) << n;
+  }
+  rig.settings = {2, 48000.0, 0, 1024, 0};
+  ConfigureProcessor(rig.processor, rig.settings);
+  EXPECT_EQ(rig.processor.overlap, 6);
+}
+
+TEST(SpectralProcessor, PaddedVariantDelaysBothPathsBy8192) {
+  for (int n : {512, 8192}) {
+    for (bool wetPath : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "N " << n << (wetPath ? " wet" : " dry"));
+      Rig rig(8192, 2, 48000.0, kWindowHanning, true);
+      rig.Resize(n);
+      EXPECT_EQ(rig.processor.padLength, 8192 - n);
+      EXPECT_EQ(rig.processor.padDelay.size(), 2u);
+      rig.Mix(wetPath ? 0.0 : 1.0, wetPath ? 1.0 : 0.0);
+      rig.processor.limiterOn = false;
+      Signal in = Silence(2, 8192 + 2 * n + 100);
+      in[0][5] = 1.0;
+      in[1][5] = 0.5;
+      const Signal out = rig.Run(in, 333);
+      for (int i = 0; i < static_cast<int>(out[0].size()); ++i) {
+        if (i == 5 + 8192) {
+          EXPECT_NEAR(out[0][i], 1.0, wetPath ? 0.1 : 0.0);
+          EXPECT_NEAR(out[1][i], 0.5 * out[0][i], 1e-12);
+        } else {
+          ASSERT_LT(std::abs(out[0][i]), 1e-12) << "sample " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
