@@ -141,6 +141,7 @@ void IGraphics::ResizeFrame() {
   const int w = std::max(1, static_cast<int>(std::lround(mWidth * GetTotalScale())));
   const int h = std::max(1, static_cast<int>(std::lround(mHeight * GetTotalScale())));
   mFrame = std::make_unique<APIBitmap>(w, h, mScreenScale, mDrawScale);
+  mScaledBitmaps.clear();
   mTargetStack.clear();
   mLayerStack.clear();
   mTarget = Target{mFrame.get(), 0, 0, FullClip(*mFrame)};
@@ -359,19 +360,53 @@ void IGraphics::PathFill(const IPattern& pattern, const IBlend* pBlend) {
 // ---------------------------------------------------------------------------
 // Bitmaps
 
-void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend) {
+const APIBitmap* IGraphics::ScaledPixels(const IBitmap& bitmap) {
   const APIBitmap* src = bitmap.GetAPIBitmap();
-  if (!bitmap.IsValid() || !src || bounds.Empty())
-    return;
-  const double bs = bitmap.GetScale();
+  const double ratio = GetTotalScale() / bitmap.GetScale();
+  if (ratio == 1.0)
+    return src;
+  auto it = mScaledBitmaps.find(src);
+  if (it != mScaledBitmaps.end())
+    return it->second.get();
+  const int n = bitmap.N();
+  const bool horizontal = bitmap.GetFramesAreHorizontal();
+  const double fw = horizontal ? static_cast<double>(src->W()) / n : src->W();
+  const double fh = horizontal ? src->H() : static_cast<double>(src->H()) / n;
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+  if (!whole(fw) || !whole(fh) || !whole(fw * ratio) || !whole(fh * ratio))
+    return nullptr;
+  const int dfw = static_cast<int>(std::lround(fw * ratio)), dfh = static_cast<int>(std::lround(fh * ratio));
+  auto scaled = std::make_unique<APIBitmap>(horizontal ? dfw * n : dfw, horizontal ? dfh : dfh * n, mScreenScale,
+                                            mDrawScale);
+  for (int f = 0; f < n; ++f) {
+    const double sx = horizontal ? fw * f : 0.0, sy = horizontal ? 0.0 : fh * f;
+    const double dx = horizontal ? dfw * f : 0.0, dy = horizontal ? 0.0 : dfh * f;
+    DrawBitmapPixels(*scaled, FullClip(*scaled), *src, sx, sy, fw, fh, dx, dy, dfw, dfh, 1.f);
+  }
+  return mScaledBitmaps.emplace(src, std::move(scaled)).first->second.get();
+}
+
+void IGraphics::DrawBitmapPart(const IBitmap& bitmap, double srcX, double srcY, const IRECT& dest,
+                               const IBlend* pBlend) {
   const double s = GetTotalScale();
-  DrawBitmapPixels(*mTarget.bitmap, mTarget.clip, *src, srcX * bs, srcY * bs, bounds.W() * bs, bounds.H() * bs,
-                   PX(bounds.L), PY(bounds.T), bounds.W() * s, bounds.H() * s, BlendWeight(pBlend));
+  if (const APIBitmap* scaled = ScaledPixels(bitmap)) {
+    DrawBitmapPixels(*mTarget.bitmap, mTarget.clip, *scaled, srcX * s, srcY * s, dest.W() * s, dest.H() * s,
+                     PX(dest.L), PY(dest.T), dest.W() * s, dest.H() * s, BlendWeight(pBlend));
+    return;
+  }
+  const double bs = bitmap.GetScale();
+  DrawBitmapPixels(*mTarget.bitmap, mTarget.clip, *bitmap.GetAPIBitmap(), srcX * bs, srcY * bs, dest.W() * bs,
+                   dest.H() * bs, PX(dest.L), PY(dest.T), dest.W() * s, dest.H() * s, BlendWeight(pBlend));
+}
+
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend) {
+  if (!bitmap.IsValid() || bounds.Empty())
+    return;
+  DrawBitmapPart(bitmap, srcX, srcY, bounds, pBlend);
 }
 
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, const IBlend* pBlend) {
-  const APIBitmap* src = bitmap.GetAPIBitmap();
-  if (!bitmap.IsValid() || !src || bounds.Empty())
+  if (!bitmap.IsValid() || bounds.Empty())
     return;
   const int f = std::clamp(frame, 1, bitmap.N()) - 1;
   const int fw = bitmap.FW(), fh = bitmap.FH();
@@ -381,10 +416,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   const float h = std::min(bounds.H(), static_cast<float>(fh));
   if (!(w > 0.f && h > 0.f))
     return;
-  const double bs = bitmap.GetScale();
-  const double s = GetTotalScale();
-  DrawBitmapPixels(*mTarget.bitmap, mTarget.clip, *src, srcX * bs, srcY * bs, w * bs, h * bs, PX(bounds.L),
-                   PY(bounds.T), w * s, h * s, BlendWeight(pBlend));
+  DrawBitmapPart(bitmap, srcX, srcY, IRECT(bounds.L, bounds.T, bounds.L + w, bounds.T + h), pBlend);
 }
 
 // ---------------------------------------------------------------------------
@@ -565,7 +597,10 @@ IBitmap IGraphics::LoadBitmapFromPixels(const char* name, std::unique_ptr<APIBit
   if (!pixels || !name)
     return IBitmap();
   const APIBitmap* p = pixels.get();
-  mBitmapCache[std::string(name) + "@1x"] = std::move(pixels);
+  auto& slot = mBitmapCache[std::string(name) + "@1x"];
+  if (slot)
+    mScaledBitmaps.erase(slot.get());
+  slot = std::move(pixels);
   return IBitmap(p, p->W(), p->H(), nStates, framesAreHorizontal, name);
 }
 

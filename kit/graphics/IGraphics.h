@@ -313,6 +313,11 @@ private:
   void FillPolygonUnits(const std::vector<std::vector<PathPoint>>& contours, const IColor& color, float weight);
   void StrokeSubPath(IRasterizer& raster, const SubPath& sp, double halfWidth, float miterLimit) const;
   void DrawControl(IControl& control, const IRECT& area);
+  // The bitmap's pixels resampled frame by frame to the present scale, or
+  // nullptr when the frames do not map to whole pixels (then drawing
+  // resamples on the fly). Cached until the scale changes.
+  const APIBitmap* ScaledPixels(const IBitmap& bitmap);
+  void DrawBitmapPart(const IBitmap& bitmap, double srcX, double srcY, const IRECT& dest, const IBlend* pBlend);
   void CheckMouseOver(float x, float y, const IMouseMod& mod);
 
   IEditorDelegate* mDelegate;
@@ -332,6 +337,7 @@ private:
   std::vector<SubPath> mPath;
 
   std::map<std::string, std::unique_ptr<APIBitmap>> mBitmapCache;
+  std::map<const APIBitmap*, std::unique_ptr<APIBitmap>> mScaledBitmaps;
   ResourceLoaderFunc mResourceLoader;
   HostContextMenuFunc mHostContextMenuFunc;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -270,6 +271,31 @@ void CompositeMask(APIBitmap& target, const IPixelClip& clipIn, int x0, int y0, 
   }
 }
 
+namespace {
+
+// out = s + d * (255 - a) / 255 with exact rounding, for a premultiplied
+// source pixel at full weight.
+inline uint8_t Over(unsigned s, unsigned d, unsigned inv) {
+  unsigned x = d * inv + 128u;
+  x = (x + (x >> 8)) >> 8;
+  return static_cast<uint8_t>(std::min(255u, s + x));
+}
+
+inline void OverPixel(uint8_t* d, const uint8_t* s) {
+  const unsigned a = s[3];
+  if (a == 255u) {
+    std::memcpy(d, s, 4);
+  } else if (a != 0u) {
+    const unsigned inv = 255u - a;
+    d[0] = Over(s[0], d[0], inv);
+    d[1] = Over(s[1], d[1], inv);
+    d[2] = Over(s[2], d[2], inv);
+    d[3] = Over(s[3], d[3], inv);
+  }
+}
+
+} // namespace
+
 void DrawBitmapPixels(APIBitmap& target, const IPixelClip& clipIn, const APIBitmap& src, double sx, double sy,
                       double sw, double sh, double dx, double dy, double dw, double dh, float weight) {
   const IPixelClip clip = ClipToTarget(target, clipIn);
@@ -298,46 +324,64 @@ void DrawBitmapPixels(APIBitmap& target, const IPixelClip& clipIn, const APIBitm
     for (int y = y0; y < y1; ++y) {
       const uint8_t* s = src.Row(y + offY) + 4 * (x0 + offX);
       uint8_t* d = target.Row(y) + 4 * x0;
-      for (int x = x0; x < x1; ++x, s += 4, d += 4)
-        BlendPixel(d, s, weight);
+      if (weight >= 1.f) {
+        for (int x = x0; x < x1; ++x, s += 4, d += 4)
+          OverPixel(d, s);
+      } else {
+        for (int x = x0; x < x1; ++x, s += 4, d += 4)
+          BlendPixel(d, s, weight);
+      }
     }
     return;
   }
 
   // Bilinear sampling between the centres of the source pixels, clamped to
-  // the source rectangle so that neighbouring frames never bleed in.
-  const double cx0 = sx0 + 0.5, cx1 = sx1 - 0.5, cy0 = sy0 + 0.5, cy1 = sy1 - 0.5;
+  // the source rectangle so that neighbouring frames never bleed in. The
+  // horizontal positions and weights are worked out once per column.
+  struct Column {
+    int o0, o1;    // byte offsets of the two source pixels
+    unsigned w;    // weight of the second, 0..256
+    float cov;     // coverage of the column by the destination rectangle
+  };
+  const double cx0 = sx0 + 0.5, cx1 = std::max(cx0, sx1 - 0.5);
+  const double cy0 = sy0 + 0.5, cy1 = std::max(cy0, sy1 - 0.5);
   const double invFx = 1.0 / fx, invFy = 1.0 / fy;
+  const int lastX = static_cast<int>(std::ceil(sx1)) - 1, lastY = static_cast<int>(std::ceil(sy1)) - 1;
+  std::vector<Column> cols(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    const double u = std::clamp(sx0 + (x + 0.5 - dl) * invFx, cx0, cx1) - 0.5;
+    const int ux0 = static_cast<int>(std::floor(u));
+    const int ux1 = std::min(ux0 + 1, lastX);
+    cols[static_cast<std::size_t>(x - x0)] =
+        Column{4 * ux0, 4 * ux1, static_cast<unsigned>((u - ux0) * 256.0 + 0.5), static_cast<float>(Overlap(x, dl, dr))};
+  }
   for (int y = y0; y < y1; ++y) {
-    const double covY = Overlap(y, dt, db);
-    double v = sy0 + (y + 0.5 - dt) * invFy;
-    v = std::clamp(v, cy0, std::max(cy0, cy1)) - 0.5;
+    const float covY = static_cast<float>(Overlap(y, dt, db)) * weight;
+    const double v = std::clamp(sy0 + (y + 0.5 - dt) * invFy, cy0, cy1) - 0.5;
     const int vy0 = static_cast<int>(std::floor(v));
-    const double ty = v - vy0;
-    const int vy1 = std::min(vy0 + 1, static_cast<int>(sy1) - 1);
-    const uint8_t* r0 = src.Row(std::max(vy0, 0));
-    const uint8_t* r1 = src.Row(std::max(vy1, 0));
+    const unsigned wy = static_cast<unsigned>((v - vy0) * 256.0 + 0.5);
+    const uint8_t* r0 = src.Row(vy0);
+    const uint8_t* r1 = src.Row(std::min(vy0 + 1, lastY));
     uint8_t* d = target.Row(y);
     for (int x = x0; x < x1; ++x) {
-      const double cov = covY * Overlap(x, dl, dr);
-      if (cov <= 0.0)
+      const Column& c = cols[static_cast<std::size_t>(x - x0)];
+      const float k = covY * c.cov;
+      if (k <= 0.f)
         continue;
-      double u = sx0 + (x + 0.5 - dl) * invFx;
-      u = std::clamp(u, cx0, std::max(cx0, cx1)) - 0.5;
-      const int ux0 = static_cast<int>(std::floor(u));
-      const double tx = u - ux0;
-      const int ux1 = std::min(ux0 + 1, static_cast<int>(sx1) - 1);
-      const uint8_t* p00 = r0 + 4 * std::max(ux0, 0);
-      const uint8_t* p01 = r0 + 4 * std::max(ux1, 0);
-      const uint8_t* p10 = r1 + 4 * std::max(ux0, 0);
-      const uint8_t* p11 = r1 + 4 * std::max(ux1, 0);
+      const uint8_t* p00 = r0 + c.o0;
+      const uint8_t* p01 = r0 + c.o1;
+      const uint8_t* p10 = r1 + c.o0;
+      const uint8_t* p11 = r1 + c.o1;
       uint8_t px[4];
-      for (int c = 0; c < 4; ++c) {
-        const double top = p00[c] + (p01[c] - p00[c]) * tx;
-        const double bot = p10[c] + (p11[c] - p10[c]) * tx;
-        px[c] = ToByte(static_cast<float>(top + (bot - top) * ty));
+      for (int ch = 0; ch < 4; ++ch) {
+        const unsigned top = p00[ch] * (256u - c.w) + p01[ch] * c.w;
+        const unsigned bot = p10[ch] * (256u - c.w) + p11[ch] * c.w;
+        px[ch] = static_cast<uint8_t>((top * (256u - wy) + bot * wy + 32768u) >> 16);
       }
-      BlendPixel(d + 4 * x, px, static_cast<float>(cov) * weight);
+      if (k >= 1.f)
+        OverPixel(d + 4 * x, px);
+      else
+        BlendPixel(d + 4 * x, px, k);
     }
   }
 }

@@ -239,6 +239,17 @@ TEST_F(RendererTest, ScaledDrawingKeepsFramesApart) {
     EXPECT_EQ(Channel(g, 20, y, 2), 0) << y;
   }
   EXPECT_EQ(Alpha(g, 20, 28), 0);
+  // At a scale where frames fall between pixels the frame is resampled on
+  // the fly, still without its neighbours.
+  g.SetDrawScale(1.3f);
+  ClearFrame(g);
+  g.DrawBitmap(bmp, IRECT(10, 10, 14, 14), 2);
+  for (int y = 13; y < 18; ++y) {
+    EXPECT_GT(Channel(g, 15, y, 1), 0) << y;
+    EXPECT_EQ(Channel(g, 15, y, 0), 0) << y;
+    EXPECT_EQ(Channel(g, 15, y, 2), 0) << y;
+  }
+  g.SetDrawScale(2.f);
   // Shapes scale too.
   ClearFrame(g);
   g.FillRect(COLOR_WHITE, IRECT(10, 10, 20, 20));

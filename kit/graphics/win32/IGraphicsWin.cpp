@@ -1,0 +1,684 @@
+#include "kit/graphics/win32/IGraphicsWin.h"
+
+#include "kit/graphics/IControl.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <windowsx.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"IPlugWndClass";
+constexpr UINT_PTR kFrameTimerID = 2;
+
+int gClassUsers = 0; // open editor windows of this module (UI thread)
+
+std::wstring Widen(const char* utf8) {
+  if (!utf8 || !*utf8)
+    return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0)
+    return std::wstring();
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+  out.resize(static_cast<std::size_t>(n - 1));
+  return out;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  if (!wide || !*wide)
+    return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0)
+    return std::string();
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(n - 1));
+  return out;
+}
+
+// The module that holds this code (the plug-in's DLL, or the program).
+HINSTANCE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+LPCWSTR CursorResource(ECursor cursor) {
+  switch (cursor) {
+  case ECursor::ARROW: return reinterpret_cast<LPCWSTR>(IDC_ARROW);
+  case ECursor::IBEAM: return reinterpret_cast<LPCWSTR>(IDC_IBEAM);
+  case ECursor::WAIT: return reinterpret_cast<LPCWSTR>(IDC_WAIT);
+  case ECursor::CROSS: return reinterpret_cast<LPCWSTR>(IDC_CROSS);
+  case ECursor::UPARROW: return reinterpret_cast<LPCWSTR>(IDC_UPARROW);
+  case ECursor::SIZENWSE: return reinterpret_cast<LPCWSTR>(IDC_SIZENWSE);
+  case ECursor::SIZENESW: return reinterpret_cast<LPCWSTR>(IDC_SIZENESW);
+  case ECursor::SIZEWE: return reinterpret_cast<LPCWSTR>(IDC_SIZEWE);
+  case ECursor::SIZENS: return reinterpret_cast<LPCWSTR>(IDC_SIZENS);
+  case ECursor::SIZEALL: return reinterpret_cast<LPCWSTR>(IDC_SIZEALL);
+  case ECursor::INO: return reinterpret_cast<LPCWSTR>(IDC_NO);
+  case ECursor::HAND: return reinterpret_cast<LPCWSTR>(IDC_HAND);
+  case ECursor::APPSTARTING: return reinterpret_cast<LPCWSTR>(IDC_APPSTARTING);
+  case ECursor::HELP: return reinterpret_cast<LPCWSTR>(IDC_HELP);
+  }
+  return reinterpret_cast<LPCWSTR>(IDC_ARROW);
+}
+
+IMouseMod ModifiersOf(WPARAM wParam) {
+  return IMouseMod((wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0, (wParam & MK_SHIFT) != 0,
+                   (wParam & MK_CONTROL) != 0, GetKeyState(VK_MENU) < 0);
+}
+
+// The top-level window that holds the editor: owner of its modal dialogs.
+HWND OwnerOf(void* wnd) { return wnd ? GetAncestor(static_cast<HWND>(wnd), GA_ROOT) : nullptr; }
+
+// "desc|pattern|desc|pattern" as the double-null-terminated list of the
+// common dialogs. A lone trailing description gets the pattern "*.*".
+std::wstring DialogFilter(const char* filter) {
+  std::wstring out;
+  if (!filter || !*filter)
+    return out;
+  std::vector<std::wstring> parts;
+  std::string text(filter);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t bar = text.find('|', start);
+    parts.push_back(Widen(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start).c_str()));
+    if (bar == std::string::npos)
+      break;
+    start = bar + 1;
+  }
+  if (parts.size() % 2)
+    parts.emplace_back(L"*.*");
+  for (const std::wstring& p : parts) {
+    out += p;
+    out.push_back(L'\0');
+  }
+  out.push_back(L'\0');
+  return out;
+}
+
+// The extension of the first pattern of a filter ("*.fxp;*.FXP" -> "fxp").
+std::wstring DefaultExtension(const char* filter) {
+  if (!filter)
+    return std::wstring();
+  const char* bar = std::strchr(filter, '|');
+  if (!bar)
+    return std::wstring();
+  std::string pattern(bar + 1);
+  pattern = pattern.substr(0, pattern.find_first_of("|;"));
+  const std::size_t dot = pattern.rfind('.');
+  if (dot == std::string::npos)
+    return std::wstring();
+  const std::string ext = pattern.substr(dot + 1);
+  if (ext.empty() || ext.find_first_of("*?") != std::string::npos)
+    return std::wstring();
+  return Widen(ext.c_str());
+}
+
+} // namespace
+
+// The window procedure and the helpers that need the Win32 types.
+struct IGraphicsWin::Impl {
+  static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  static HWND Wnd(const IGraphicsWin& g) { return static_cast<HWND>(g.mWnd); }
+
+  static float ToUnits(const IGraphicsWin& g, int pixels) { return static_cast<float>(pixels) / g.GetTotalScale(); }
+
+  // A rectangle in editor units to client pixels, outward.
+  static RECT ToPixels(const IGraphicsWin& g, const IRECT& r) {
+    const float s = g.GetTotalScale();
+    RECT out;
+    out.left = static_cast<LONG>(std::floor(r.L * s));
+    out.top = static_cast<LONG>(std::floor(r.T * s));
+    out.right = static_cast<LONG>(std::ceil(r.R * s));
+    out.bottom = static_cast<LONG>(std::ceil(r.B * s));
+    return out;
+  }
+
+  static void OnFrameTimer(IGraphicsWin& g) {
+    HWND hWnd = Wnd(g);
+    if (g.mFullRedraw) {
+      g.mFullRedraw = false;
+      g.DrawAll();
+      InvalidateRect(hWnd, nullptr, FALSE);
+      return;
+    }
+    const std::vector<IRECT> drawn = g.DrawDirty();
+    for (const IRECT& r : drawn) {
+      const RECT px = ToPixels(g, r);
+      InvalidateRect(hWnd, &px, FALSE);
+    }
+  }
+
+  // Copies the painted part of the frame to the window.
+  static void Paint(IGraphicsWin& g) {
+    HWND hWnd = Wnd(g);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    const APIBitmap& frame = g.GetFrame();
+    const int w = frame.W(), h = frame.H();
+    RECT r = ps.rcPaint;
+    r.left = std::clamp<LONG>(r.left, 0, w);
+    r.right = std::clamp<LONG>(r.right, 0, w);
+    r.top = std::clamp<LONG>(r.top, 0, h);
+    r.bottom = std::clamp<LONG>(r.bottom, 0, h);
+    if (r.right > r.left && r.bottom > r.top) {
+      // Premultiplied RGBA over black is the colour itself: swap to BGRA.
+      const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+      if (g.mPresentBuffer.size() != needed)
+        g.mPresentBuffer.assign(needed, 0);
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        const uint8_t* src = frame.Row(static_cast<int>(y)) + 4 * r.left;
+        uint8_t* dst = g.mPresentBuffer.data() + (static_cast<std::size_t>(y) * w + r.left) * 4u;
+        for (LONG x = r.left; x < r.right; ++x, src += 4, dst += 4) {
+          dst[0] = src[2];
+          dst[1] = src[1];
+          dst[2] = src[0];
+          dst[3] = 255;
+        }
+      }
+      BITMAPINFO bmi{};
+      bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      bmi.bmiHeader.biWidth = w;
+      bmi.bmiHeader.biHeight = -h; // top-down rows
+      bmi.bmiHeader.biPlanes = 1;
+      bmi.bmiHeader.biBitCount = 32;
+      bmi.bmiHeader.biCompression = BI_RGB;
+      StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top, r.right - r.left,
+                    r.bottom - r.top, g.mPresentBuffer.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+    }
+    // Outside the frame (a host that made the window larger): black.
+    RECT client;
+    GetClientRect(hWnd, &client);
+    if (client.right > w) {
+      RECT side{w, 0, client.right, client.bottom};
+      ::FillRect(dc, &side, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    if (client.bottom > h) {
+      RECT below{0, h, std::min<LONG>(client.right, w), client.bottom};
+      ::FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    EndPaint(hWnd, &ps);
+  }
+
+  static void TrackLeave(IGraphicsWin& g) {
+    if (g.mTrackingLeave)
+      return;
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = Wnd(g);
+    g.mTrackingLeave = TrackMouseEvent(&tme) != FALSE;
+  }
+
+  static void UpdateTooltip(IGraphicsWin& g) {
+    if (!g.mTooltipWnd)
+      return;
+    const IControl* pOver = g.GetMouseOverControl();
+    std::wstring text = pOver ? Widen(pOver->GetTooltip()) : std::wstring();
+    if (text != g.mTooltipText) {
+      g.mTooltipText = std::move(text);
+      SendMessageW(static_cast<HWND>(g.mTooltipWnd), TTM_POP, 0, 0);
+      SendMessageW(static_cast<HWND>(g.mTooltipWnd), TTM_ACTIVATE, g.mTooltipText.empty() ? FALSE : TRUE, 0);
+    }
+  }
+
+  static void CreateTooltip(IGraphicsWin& g, HINSTANCE instance) {
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof(icc);
+    icc.dwICC = ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&icc);
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Wnd(g), nullptr, instance,
+                               nullptr);
+    if (!tip)
+      return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = Wnd(g);
+    ti.uId = reinterpret_cast<UINT_PTR>(Wnd(g));
+    ti.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 400);
+    SendMessageW(tip, TTM_ACTIVATE, FALSE, 0);
+    g.mTooltipWnd = tip;
+    g.mTooltipText.clear();
+  }
+
+  static IKeyPress KeyOf(WPARAM vk, LPARAM lParam) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    wchar_t chars[4] = {};
+    char utf8[5] = {};
+    // Keys typed with Ctrl or Alt give no character (they are commands).
+    const bool command = (GetKeyState(VK_CONTROL) < 0) || (GetKeyState(VK_MENU) < 0);
+    if (!command) {
+      const int n = ToUnicode(static_cast<UINT>(vk), static_cast<UINT>((lParam >> 16) & 0xFF), state, chars, 3, 0);
+      if (n == 1 && chars[0] >= 0x20 && chars[0] != 0x7F) {
+        const std::string s = Narrow(std::wstring(chars, 1).c_str());
+        std::memcpy(utf8, s.data(), std::min<std::size_t>(s.size(), 4));
+      }
+    }
+    return IKeyPress(utf8, static_cast<int>(vk), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                     GetKeyState(VK_MENU) < 0);
+  }
+};
+
+LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+  }
+  auto* pGraphics = reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+  if (!pGraphics || pGraphics->mWnd != hWnd)
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+  IGraphicsWin& g = *pGraphics;
+
+  switch (msg) {
+  case WM_TIMER:
+    if (wParam == kFrameTimerID) {
+      OnFrameTimer(g);
+      return 0;
+    }
+    break;
+
+  case WM_ERASEBKGND:
+    return 1;
+
+  case WM_PAINT:
+    Paint(g);
+    return 0;
+
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN: {
+    SetFocus(hWnd);
+    SetCapture(hWnd);
+    const float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
+    g.mLastX = x;
+    g.mLastY = y;
+    g.OnMouseDown(x, y, ModifiersOf(wParam));
+    return 0;
+  }
+
+  case WM_LBUTTONUP:
+  case WM_RBUTTONUP:
+  case WM_MBUTTONUP: {
+    if (GetCapture() == hWnd && !(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+      ReleaseCapture();
+    float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
+    if (g.mCursorHidden && g.mCursorLocked) {
+      x = g.mLastX;
+      y = g.mLastY;
+    }
+    // The button released is part of the modifiers of its own release.
+    IMouseMod mod = ModifiersOf(wParam);
+    mod.L = mod.L || msg == WM_LBUTTONUP;
+    mod.R = mod.R || msg == WM_RBUTTONUP;
+    g.OnMouseUp(x, y, mod);
+    return 0;
+  }
+
+  case WM_LBUTTONDBLCLK:
+  case WM_RBUTTONDBLCLK: {
+    SetFocus(hWnd);
+    SetCapture(hWnd);
+    const float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
+    g.mLastX = x;
+    g.mLastY = y;
+    g.OnMouseDblClick(x, y, ModifiersOf(wParam));
+    return 0;
+  }
+
+  case WM_MOUSEMOVE: {
+    const float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
+    const IMouseMod mod = ModifiersOf(wParam);
+    if ((mod.L || mod.R) && g.GetCapturedControl()) {
+      if (g.mCursorHidden && g.mCursorLocked) {
+        // The pointer stays where it was hidden; each move counts from there.
+        POINT lock{g.mLockX, g.mLockY};
+        POINT now{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hWnd, &now);
+        const float dX = static_cast<float>(now.x - lock.x) / g.GetTotalScale();
+        const float dY = static_cast<float>(now.y - lock.y) / g.GetTotalScale();
+        if (dX != 0.f || dY != 0.f) {
+          SetCursorPos(lock.x, lock.y);
+          g.OnMouseDrag(g.mLastX, g.mLastY, dX, dY, mod);
+        }
+        return 0;
+      }
+      const float dX = x - g.mLastX, dY = y - g.mLastY;
+      g.mLastX = x;
+      g.mLastY = y;
+      if (dX != 0.f || dY != 0.f)
+        g.OnMouseDrag(x, y, dX, dY, mod);
+      return 0;
+    }
+    g.mLastX = x;
+    g.mLastY = y;
+    TrackLeave(g);
+    g.OnMouseOver(x, y, mod);
+    UpdateTooltip(g);
+    return 0;
+  }
+
+  case WM_MOUSELEAVE:
+    g.mTrackingLeave = false;
+    g.OnMouseOut();
+    UpdateTooltip(g);
+    return 0;
+
+  case WM_MOUSEWHEEL: {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(hWnd, &p);
+    const float x = ToUnits(g, p.x), y = ToUnits(g, p.y);
+    const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+    g.OnMouseWheel(x, y, ModifiersOf(GET_KEYSTATE_WPARAM(wParam)), notches);
+    return 0;
+  }
+
+  case WM_SETCURSOR:
+    if (LOWORD(lParam) == HTCLIENT) {
+      SetCursor(g.mCursorHidden ? nullptr : LoadCursorW(nullptr, CursorResource(g.GetMouseCursor())));
+      return TRUE;
+    }
+    break;
+
+  case WM_GETDLGCODE:
+    return DLGC_WANTALLKEYS;
+
+  case WM_KEYDOWN:
+  case WM_SYSKEYDOWN: {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hWnd, &p);
+    const IKeyPress key = KeyOf(wParam, lParam);
+    if (g.OnKeyDown(ToUnits(g, p.x), ToUnits(g, p.y), key))
+      return 0;
+    // Not ours: the host gets it.
+    if (HWND parent = GetParent(hWnd))
+      return SendMessageW(parent, msg, wParam, lParam);
+    break;
+  }
+
+  case WM_CHAR:
+  case WM_SYSCHAR:
+    // Characters come with WM_KEYDOWN; the rest goes to the host.
+    if (HWND parent = GetParent(hWnd))
+      return SendMessageW(parent, msg, wParam, lParam);
+    break;
+
+  case WM_DESTROY:
+    // The host destroyed its window (and ours with it) before closing the
+    // editor: forget the window so that the close does not touch it.
+    KillTimer(hWnd, kFrameTimerID);
+    if (GetCapture() == hWnd)
+      ReleaseCapture();
+    if (g.mTooltipWnd && IsWindow(static_cast<HWND>(g.mTooltipWnd)))
+      DestroyWindow(static_cast<HWND>(g.mTooltipWnd));
+    g.mTooltipWnd = nullptr;
+    SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+    g.mWnd = nullptr;
+    return 0;
+
+  default:
+    break;
+  }
+  return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+
+IGraphicsWin::IGraphicsWin(IEditorDelegate& dlg, int w, int h, int fps, float scale)
+    : IGraphics(dlg, w, h, fps, scale) {}
+
+IGraphicsWin::~IGraphicsWin() { CloseWindow(); }
+
+unsigned IGraphicsWin::FrameIntervalMs() const {
+  const int fps = std::max(1, FPS());
+  return static_cast<unsigned>(std::lround(1000.0 / fps));
+}
+
+void* IGraphicsWin::OpenWindow(void* pParent) {
+  if (mWnd)
+    return mWnd;
+  CloseWindow(); // a window the host destroyed behind our back
+  HINSTANCE instance = ThisModule();
+  if (gClassUsers == 0) {
+    WNDCLASSW wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Impl::WndProc;
+    wc.hInstance = instance;
+    wc.hCursor = nullptr; // set on WM_SETCURSOR
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+      return nullptr;
+  }
+  ++gClassUsers;
+
+  const APIBitmap& frame = GetFrame();
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  if (!pParent)
+    style = WS_POPUP | WS_VISIBLE; // no host window (tools): a window of its own
+  HWND hWnd = CreateWindowExW(0, kWindowClass, L"", style, 0, 0, frame.W(), frame.H(), static_cast<HWND>(pParent),
+                              nullptr, instance, this);
+  if (!hWnd) {
+    if (--gClassUsers == 0)
+      UnregisterClassW(kWindowClass, instance);
+    return nullptr;
+  }
+  mWnd = hWnd;
+  mHoldsClass = true;
+  mTrackingLeave = false;
+  DrawAll();
+  InvalidateRect(hWnd, nullptr, FALSE);
+  SetTimer(hWnd, kFrameTimerID, FrameIntervalMs(), nullptr);
+  if (TooltipsEnabled())
+    Impl::CreateTooltip(*this, instance);
+  return mWnd;
+}
+
+void IGraphicsWin::CloseWindow() {
+  if (mCursorHidden)
+    HideMouseCursor(false, mCursorLocked);
+  HWND hWnd = static_cast<HWND>(mWnd);
+  if (mTooltipWnd) {
+    DestroyWindow(static_cast<HWND>(mTooltipWnd));
+    mTooltipWnd = nullptr;
+  }
+  if (hWnd) {
+    KillTimer(hWnd, kFrameTimerID);
+    if (GetCapture() == hWnd)
+      ReleaseCapture();
+    SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+    mWnd = nullptr;
+    if (IsWindow(hWnd))
+      DestroyWindow(hWnd);
+  }
+  // The class stays registered while another editor of this module is open.
+  if (mHoldsClass) {
+    mHoldsClass = false;
+    if (--gClassUsers == 0)
+      UnregisterClassW(kWindowClass, ThisModule());
+  }
+  ReleaseMouseCapture();
+}
+
+void IGraphicsWin::PlatformResize() {
+  HWND hWnd = static_cast<HWND>(mWnd);
+  if (!hWnd)
+    return;
+  const APIBitmap& frame = GetFrame();
+  SetWindowPos(hWnd, nullptr, 0, 0, frame.W(), frame.H(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  mPresentBuffer.clear();
+  mFullRedraw = true;
+}
+
+ECursor IGraphicsWin::SetMouseCursor(ECursor cursor) {
+  const ECursor previous = IGraphics::SetMouseCursor(cursor);
+  HWND hWnd = static_cast<HWND>(mWnd);
+  if (hWnd && !mCursorHidden) {
+    POINT p;
+    GetCursorPos(&p);
+    if (WindowFromPoint(p) == hWnd || GetCapture() == hWnd)
+      SetCursor(LoadCursorW(nullptr, CursorResource(cursor)));
+  }
+  return previous;
+}
+
+void IGraphicsWin::HideMouseCursor(bool hide, bool lock) {
+  if (hide) {
+    if (mCursorHidden)
+      return;
+    POINT p;
+    GetCursorPos(&p);
+    mLockX = p.x;
+    mLockY = p.y;
+    mCursorLocked = lock;
+    mCursorHidden = true;
+    ShowCursor(FALSE);
+    SetCursor(nullptr);
+  } else {
+    if (!mCursorHidden)
+      return;
+    if (mCursorLocked)
+      SetCursorPos(mLockX, mLockY);
+    mCursorHidden = false;
+    mCursorLocked = false;
+    ShowCursor(TRUE);
+    SetCursor(LoadCursorW(nullptr, CursorResource(GetMouseCursor())));
+  }
+}
+
+EMsgBoxResult IGraphicsWin::ShowMessageBox(const char* text, const char* caption, EMsgBoxType type,
+                                           EMsgBoxIcon icon) {
+  UINT flags = MB_OK;
+  switch (type) {
+  case kMB_OK: flags = MB_OK; break;
+  case kMB_OKCANCEL: flags = MB_OKCANCEL; break;
+  case kMB_YESNOCANCEL: flags = MB_YESNOCANCEL; break;
+  case kMB_YESNO: flags = MB_YESNO; break;
+  case kMB_RETRYCANCEL: flags = MB_RETRYCANCEL; break;
+  }
+  switch (icon) {
+  case kMB_NoIcon: break;
+  case kMB_IconError: flags |= MB_ICONERROR; break;
+  case kMB_IconQuestion: flags |= MB_ICONQUESTION; break;
+  case kMB_IconExclamation: flags |= MB_ICONEXCLAMATION; break;
+  case kMB_IconInformation: flags |= MB_ICONINFORMATION; break;
+  }
+  // A press that opened the box gets no release: end it now.
+  if (GetCapture() == mWnd && mWnd)
+    ReleaseCapture();
+  const std::wstring wText = Widen(text), wCaption = Widen(caption);
+  switch (MessageBoxW(OwnerOf(mWnd), wText.c_str(), wCaption.c_str(), flags)) {
+  case IDOK: return kOK;
+  case IDCANCEL: return kCANCEL;
+  case IDABORT: return kABORT;
+  case IDRETRY: return kRETRY;
+  case IDIGNORE: return kIGNORE;
+  case IDYES: return kYES;
+  case IDNO: return kNO;
+  default: return kNoResult;
+  }
+}
+
+void IGraphicsWin::PromptForFile(std::string& fileName, std::string& path, EFileAction action, const char* filter) {
+  if (!mWnd) {
+    fileName.clear();
+    return;
+  }
+  // Room for long paths; the initial name goes in the buffer.
+  std::vector<wchar_t> buffer(32768, L'\0');
+  const std::wstring initialName = Widen(fileName.c_str());
+  std::wcsncpy(buffer.data(), initialName.c_str(), buffer.size() - 1);
+  const std::wstring initialDir = Widen(path.c_str());
+  const std::wstring filterList = DialogFilter(filter);
+  const std::wstring defExt = DefaultExtension(filter);
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = OwnerOf(mWnd);
+  ofn.lpstrFilter = filterList.empty() ? nullptr : filterList.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+  ofn.lpstrDefExt = defExt.empty() ? nullptr : defExt.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (GetCapture() == mWnd)
+    ReleaseCapture();
+  BOOL ok;
+  if (action == EFileAction::Save) {
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    ok = GetSaveFileNameW(&ofn);
+  } else {
+    ofn.Flags |= OFN_FILEMUSTEXIST;
+    ok = GetOpenFileNameW(&ofn);
+  }
+  if (!ok) {
+    fileName.clear();
+    return;
+  }
+  fileName = Narrow(buffer.data());
+  // The folder: drive and directory, with its closing separator.
+  const std::size_t offset = std::min<std::size_t>(ofn.nFileOffset, std::wcslen(buffer.data()));
+  path = Narrow(std::wstring(buffer.data(), offset).c_str());
+}
+
+bool IGraphicsWin::OpenURL(const char* url, const char* windowTitle, const char* confirmMsg,
+                           const char* errMsgOnFailure) {
+  if (!url || !*url)
+    return false;
+  if (confirmMsg && *confirmMsg &&
+      ShowMessageBox(confirmMsg, windowTitle ? windowTitle : "", kMB_YESNO, kMB_IconQuestion) != kYES)
+    return false;
+  const std::wstring wUrl = Widen(url);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(OwnerOf(mWnd), L"open", wUrl.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const bool opened = result > 32;
+  if (!opened && errMsgOnFailure && *errMsgOnFailure)
+    ShowMessageBox(errMsgOnFailure, windowTitle ? windowTitle : "", kMB_OK, kMB_IconError);
+  return opened;
+}
+
+bool IGraphicsWin::LoadResource(const char* name, const char* type, std::vector<uint8_t>& data) {
+  if (!name || !type)
+    return false;
+  const std::wstring wName = Widen(name), wType = Widen(type);
+  for (HINSTANCE module : {static_cast<HINSTANCE>(mModule), ThisModule()}) {
+    if (!module)
+      continue;
+    HRSRC found = FindResourceW(module, wName.c_str(), wType.c_str());
+    if (!found)
+      continue;
+    const DWORD size = SizeofResource(module, found);
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes || size < 8)
+      return false; // too small to be anything: missing
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    data.assign(p, p + size);
+    return true;
+  }
+  // Not embedded: whatever loader the plug-in installed.
+  return IGraphics::LoadResource(name, type, data);
+}
+
+} // namespace kit

@@ -1,0 +1,226 @@
+#include "plugin/Tarvo.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/BandTable.h"
+#include "engine/EQCurve.h"
+#include "engine/FFT.h"
+#include "engine/Windows.h"
+
+static_assert(kBandCount == TBandGainTable::kBandCount, "the processor's gain table covers the band table");
+static_assert(kTarvoWindowSize == kWindowBufferSize, "the window buffer holds the largest FFT");
+
+namespace {
+
+TBandGainTable UnityGainTable() {
+  TBandGainTable table{};
+  std::fill(std::begin(table.bandGains), std::end(table.bandGains), 1.0);
+  table.binsPerHz = static_cast<double>(kTarvoMaxFftSize) / 44100.0;
+  return table;
+}
+
+}  // namespace
+
+kit::Config MakeTarvoConfig() {
+  kit::Config c;
+  c.nParams = kNumTarvoParams;
+  c.nPresets = kTarvoPresetCount;
+  c.channelIOStr = "2-2";
+  c.pluginName = "Lumo Zaverarev";
+  c.productName = "";
+  c.mfrName = "Orvane";
+  c.vendorVersion = 0x00010000;
+  c.uniqueID = kit::MakeFourCC("KPZW");
+  c.mfrID = kit::MakeFourCC("Rkmq");
+  c.latency = 0;
+  c.plugDoesMidiIn = false;
+  c.plugDoesMidiOut = false;
+  c.plugDoesMPE = false;
+  c.plugDoesChunks = true;
+  c.plugType = 0;
+  c.plugHasUI = true;
+  c.plugWidth = 700;
+  c.plugHeight = 450;
+  c.bundleID = "";
+  return c;
+}
+
+Tarvo::Tarvo(bool fixedLatency) : kit::IPlugAPIBase(MakeTarvoConfig()), gainTables(UnityGainTable()) {
+  // Members start at their declared values (presetName empty until step 6).
+  SetLatencyFixed(fixedLatency);
+
+  // The transform tables are built once per process; every later call returns at once.
+  FftInit();
+
+  // Owned parts are held by smart pointers until all of them exist, so that a
+  // failed allocation frees what was built, in reverse order.
+  auto windowBuffer = std::make_unique<double[]>(kTarvoWindowSize);
+
+  GetParam(kParamRangeMax)->InitDouble("Range Max", 15.0, 0.0, 60.0, 0.1, "dB", kit::IParam::kFlagsNone, "",
+                                       kit::IParam::kUnitDB);
+  GetParam(kParamRangeMin)->InitDouble("Range Min", -15.0, -150.0, 0.0, 0.1, "dB", kit::IParam::kFlagsNone, "",
+                                       kit::IParam::kUnitDB);
+  GetParam(kParamFftSize)->InitEnum("FFT Size", 4, {"512", "1024", "2048", "4096", "8192"});
+  GetParam(kParamWindowType)
+      ->InitEnum("Window Type", 4, {"Welch", "Bartlett", "Hamming", "Hanning", "Blackman", "Nuttall", "Gaussian", "Kaiser"});
+  GetParam(kParamLogLevel)->InitBool("Logarithmic Level", true);
+  GetParam(kParamSplineCurves)->InitBool("Spline Curves", false);
+  GetParam(kParamLimiter)->InitBool("Limiter", true);
+  GetParam(kParamDryWet)->InitDouble("Dry/Wet Ratio", 100.0, 0.0, 100.0, 1.0, "%", kit::IParam::kFlagsNone, "",
+                                     kit::IParam::kUnitPercentage);
+  GetParam(kParamInternalChange)->InitBool("Internal Change", false, "", kit::IParam::kFlagCannotAutomate, "", "", "");
+
+  presetName = "Default";
+
+  // The curve model: two nodes at 10 Hz and 20 kHz, 0 dB, range +-15 dB, dB
+  // interpolation, no spline, no slot selected; its eight slots reset.
+  auto curveModel = std::make_unique<TEQCurve>(sampleRate, fftSize.load());
+  curveModel->rangeMaxDB = static_cast<float>(rangeMax.load());
+  curveModel->rangeMinDB = static_cast<float>(rangeMin.load());
+  curveModel->rangeMaxAmp = TEQCurve::AmpFromDB(curveModel->rangeMaxDB);
+  curveModel->rangeMinAmp = TEQCurve::AmpFromDB(curveModel->rangeMinDB);
+  curveModel->logLevel = logLevel.load();
+  curveModel->splineCurves = splineCurves.load();
+  curveModel->currentSlot = -1;
+
+  // The processor with its own construction values, then brought to ours.
+  auto processor = std::make_unique<TSpectralProcessor>(fixedLatency);
+
+  window = windowBuffer.release();
+  curve = curveModel.release();
+  engine = processor.release();
+
+  MakeWindow();
+  ConfigureProcessor();
+  {
+    auto lock = LockCurve();
+    PublishBandGains();
+  }
+}
+
+Tarvo::~Tarvo() {
+  if (engine) engine->Free();
+  delete engine;
+  delete curve;  // deletes the nodes of the current list and of the eight slots
+  delete[] window;
+  engine = nullptr;
+  curve = nullptr;
+  window = nullptr;
+  slotSelector = nullptr;
+  presetDialog = nullptr;
+  presetBar = nullptr;
+  nodeDialog = nullptr;
+  eqControl = nullptr;
+  aboutBox = nullptr;
+  presetName.clear();
+}
+
+// --- Editor open and close, help menu --------------------------------------------------
+
+void Tarvo::OnEditorOpen() {
+  kit::IPlugAPIBase::OnEditorOpen();  // every parameter's value to the controls
+  if (slotSelector) {
+    int slot = -1;
+    {
+      auto lock = LockCurve();
+      slot = curve->currentSlot;
+    }
+    EditorShowSlot(slot);
+  }
+}
+
+void Tarvo::OnEditorClose() {
+  slotSelector = nullptr;
+  presetDialog = nullptr;
+  presetBar = nullptr;
+  nodeDialog = nullptr;
+  eqControl = nullptr;
+  aboutBox = nullptr;
+}
+
+bool Tarvo::ShowAboutBox() {
+  if (!aboutBox) return false;
+  EditorShowAboutBox();
+  return true;
+}
+
+// --- Curve hand-over ------------------------------------------------------------------------
+
+void Tarvo::PublishBandGains() {
+  TBandGainTable& table = gainTables.WriteBuffer();
+  std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), std::begin(table.bandGains));
+  table.binsPerHz = curve->binsPerHz;  // the audio side sets its own before use
+  gainTables.Publish();
+  std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), publishedGains.begin());
+}
+
+void Tarvo::ComputeCurve() {
+  auto lock = LockCurve();
+  curve->Compute();
+  PublishBandGains();
+}
+
+void Tarvo::SelectCurveSlot(int slot) {
+  {
+    auto lock = LockCurve();
+    // A value outside 0..7 deselects the slot.
+    if (slot < 0 || slot >= TEQCurve::kSlotCount) slot = -1;
+    if (slot != curve->currentSlot) {
+      curve->currentSlot = slot;
+      if (slot >= 0) {
+        // The nodes in force are not stored into the slot being left.
+        curve->nodes.CopyFrom(curve->slots[slot]);
+        ComputeCurve();
+      }
+    }
+  }
+  // The EQ control redraws on every call, also when the slot did not change.
+  RunEditorSteps(kStepCurve);
+}
+
+void Tarvo::RunEditorSteps(unsigned steps) {
+  if (steps == 0) return;
+  if (!IsUIThread() || kit::IsAudioThread()) {
+    editorSyncPending.fetch_or(steps, std::memory_order_acq_rel);
+    return;
+  }
+  if (steps & kStepRange) EditorSyncRange();
+  if (steps & kStepLevelMode) EditorSyncLevelMode();
+  if (steps & kStepSpline) EditorSyncSpline();
+  if (steps & kStepCurve) EditorCurveChanged();
+  if (steps & kStepPreset) EditorPresetChanged();
+}
+
+// --- Idle: work handed to the UI thread ----------------------------------------------------
+
+void Tarvo::OnIdle() {
+  // A curve slot chosen by MIDI on the audio thread.
+  const int slot = midiSlotRequest.exchange(kNoSlotRequest);
+  if (slot != kNoSlotRequest) {
+    SelectCurveSlot(slot);
+    EditorShowSlot(slot);
+  }
+
+  // Curve parameters that changed on the audio thread (not while this
+  // thread is inside a range refusal, e.g. in its message box).
+  if (!GuardHeldByThisThread()) {
+    const unsigned bits = deferredCurveParams.exchange(0u);
+    for (int idx : {kParamRangeMax, kParamRangeMin, kParamLogLevel, kParamSplineCurves})
+      if (bits & (1u << idx)) ApplyCurveParam(idx, true);
+  }
+
+  // Editor steps of changes made on other threads.
+  RunEditorSteps(editorSyncPending.exchange(0u));
+
+  auto lock = LockCurve();
+  // The curve model follows the FFT size the audio side applies.
+  const int n = fftSize.load();
+  if (curve->fftSize != n) {
+    curve->fftSize = n;
+    curve->binsPerHz = static_cast<double>(n) / curve->sampleRate;
+  }
+  // Edits made straight on the curve (the editor's node edits) reach the
+  // audio thread here at the latest.
+  if (!std::equal(std::begin(curve->bandGains), std::end(curve->bandGains), publishedGains.begin())) PublishBandGains();
+}

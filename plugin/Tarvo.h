@@ -1,0 +1,186 @@
+#pragma once
+// The plug-in class: one object per plug-in instance.
+//
+// The kit drives it from the host through the hooks below. The object owns
+// the curve model, the spectral processor, the window buffer and the current
+// preset's name; while the editor is open it keeps non-owning pointers to six
+// of the editor's controls.
+//
+// Threads and hand-over (how every object here is shared):
+// - The audio side (the audio thread during blocks; the set-up thread in
+//   OnAudioReset / OnActiveChange, when no block runs) is the only writer of
+//   the spectral processor, the window buffer and the gain table the
+//   processor reads. Other threads never touch them: they post requests
+//   (FFT size, window type, limiter, dry/wet) into atomics, and the audio
+//   side applies them between two blocks, at the start of the next block.
+// - The curve model (nodes, slots, Compute) belongs to the "control" side:
+//   the UI thread and any host thread that sets parameters or restores
+//   state. Those threads serialise their curve work with LockCurve(); the
+//   audio thread never takes that lock. After a Compute the complete table
+//   of 265 band gains is published through a triple buffer; the audio
+//   thread takes the newest complete table at the start of each block.
+// - Curve-related parameter changes (range, level mode, spline) and MIDI
+//   curve-slot selections that arrive on the audio thread are recorded there
+//   and carried out on the UI thread by the idle timer (OnIdle), together
+//   with the editor's part of them.
+// - Editor controls are touched only on the UI thread.
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/SpectralProcessor.h"
+#include "kit/core/IPlugAPIBase.h"
+#include "kit/core/IPlugThreads.h"
+#include "kit/core/ITripleBuffer.h"
+
+class TEQCurve;
+class TPresetSelectorControl;
+class TModifyerPreset;
+class TPresetControl;
+class TModifyerNode;
+class TEQControl;
+class TAboutBox;
+
+// Parameter indexes.
+enum ETarvoParam {
+  kParamRangeMax = 0,
+  kParamRangeMin,
+  kParamFftSize,
+  kParamWindowType,
+  kParamLogLevel,
+  kParamSplineCurves,
+  kParamLimiter,
+  kParamDryWet,
+  kParamInternalChange,
+  kNumTarvoParams
+};
+
+constexpr int kTarvoPresetCount = 22;
+constexpr int kTarvoFftSizeCount = 5;
+constexpr int kTarvoFftSizes[kTarvoFftSizeCount] = {512, 1024, 2048, 4096, 8192};
+constexpr int kTarvoMaxFftSize = 8192;
+constexpr int kTarvoWindowSize = 8192;
+constexpr int kWindowTypeMax = 7;
+
+// The kit configuration the plug-in is built with.
+kit::Config MakeTarvoConfig();
+
+class Tarvo : public kit::IPlugAPIBase {
+public:
+  // fixedLatency: the format cannot follow latency changes (VST2); the
+  // processor then pads every FFT size to 8192 samples and the plug-in
+  // reports 8192 once.
+  explicit Tarvo(bool fixedLatency = false);
+  ~Tarvo() override;
+
+  // --- Hooks (API side) -------------------------------------------------------------
+  void OnEditorOpen() override;                    // UI thread
+  void OnEditorClose() override;                   // UI thread
+  void OnParamChange(int paramIdx) override;       // any thread
+  bool ShowAboutBox() override;                    // UI thread
+  void OnIdle() override;                          // UI thread, every idle tick
+
+  // --- Hooks (processor part) ---------------------------------------------------------
+  void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;  // audio thread
+  void OnMidiMessage(const kit::IMidiMsg& msg) override;  // the thread that delivers MIDI
+  void OnAudioReset() override;                    // set-up thread, no block running
+  void OnActiveChange(bool active) override;       // set-up thread, no block running
+
+  // Makes a curve slot current (0..7; -1 or any other value deselects).
+  // Control side (UI thread, or a thread holding LockCurve()).
+  void SelectCurveSlot(int slot);
+
+  // Audio side only (audio thread between blocks, or set-up hooks).
+  void MakeWindow();
+  void ConfigureProcessor();
+
+  // --- Curve access for the control side ------------------------------------------------
+  // Every thread but the audio thread holds this lock while it reads or
+  // edits the curve model's nodes or slots or calls TEQCurve::Compute. It is
+  // recursive: the hooks take it too.
+  std::unique_lock<std::recursive_mutex> LockCurve() { return std::unique_lock<std::recursive_mutex>(curveMutex); }
+  // Hands the curve's current band gains to the audio thread as one complete
+  // table. Call with LockCurve() held, after TEQCurve::Compute. (The idle
+  // timer also publishes any change it finds, so an edit is never lost.)
+  void PublishBandGains();
+  // TEQCurve::Compute followed by PublishBandGains, under the lock.
+  void ComputeCurve();
+
+  // --- Members ---------------------------------------------------------------------------
+  TPresetSelectorControl* slotSelector = nullptr;
+  TModifyerPreset* presetDialog = nullptr;
+  TPresetControl* presetBar = nullptr;
+  TModifyerNode* nodeDialog = nullptr;
+  TEQControl* eqControl = nullptr;
+  TAboutBox* aboutBox = nullptr;
+  TEQCurve* curve = nullptr;
+  int channelCount = 2;                     // audio side
+  int overlap = 6;
+  std::atomic<int> fftSize{8192};           // from "FFT Size" (the size asked for; the audio side follows)
+  std::atomic<bool> logLevel{true};
+  std::atomic<bool> splineCurves{false};
+  std::atomic<bool> paramGuard{false};      // re-entrancy guard of OnParamChange (see paramGuardOwner)
+  double sampleRate = 44100.0;              // audio side
+  std::atomic<double> rangeMax{15.0};
+  std::atomic<double> rangeMin{-15.0};
+  double* window = nullptr;                 // kTarvoWindowSize doubles, audio side
+  std::atomic<int> windowType{4};           // from "Window Type" (asked for; the audio side follows)
+  TSpectralProcessor* engine = nullptr;
+  std::string presetName;
+
+private:
+  // The curve-related parameters (range, level mode, spline) on the control side.
+  void ApplyCurveParam(int paramIdx, bool fromAudioThread);
+  void RefuseRange(int paramIdx, bool fromAudioThread);
+  bool GuardHeldByThisThread() const;
+
+  // Audio side: applies FFT size, window type, limiter and dry/wet requests.
+  void ApplyEngineRequests();
+  // Audio side: takes the newest published band-gain table.
+  void TakeBandGains();
+
+  // Editor steps, UI thread only; each does nothing while its control is null.
+  void EditorSyncRange();
+  void EditorSyncLevelMode();
+  void EditorSyncSpline();
+  void EditorCurveChanged();
+  void EditorShowSlot(int slot);
+  void EditorShowAboutBox();
+  void EditorPresetChanged();
+  // Editor steps by bit: run now on the UI thread, or left to the idle timer.
+  enum EEditorStep : unsigned {
+    kStepRange = 1u,
+    kStepLevelMode = 2u,
+    kStepSpline = 4u,
+    kStepCurve = 8u,
+    kStepPreset = 16u,
+  };
+  void RunEditorSteps(unsigned steps);
+
+  std::recursive_mutex curveMutex;
+  std::atomic<std::thread::id> paramGuardOwner{};
+
+  // Requests towards the audio side.
+  std::atomic<bool> limiterOnRequest{true};
+  std::atomic<unsigned> limiterSetCount{0};
+  std::atomic<double> dryWetRequest{100.0};
+
+  // State of the audio side.
+  int engineFftSize = 8192;
+  int engineWindowType = 4;
+  unsigned engineLimiterSetCount = 0;
+  double engineDryWet = -1.0;
+
+  // Band gains on their way to the audio thread, and the last table published.
+  kit::ITripleBuffer<TBandGainTable> gainTables;
+  std::array<double, TBandGainTable::kBandCount> publishedGains{};
+
+  // Work handed to the UI thread.
+  static constexpr int kNoSlotRequest = -1000;
+  std::atomic<int> midiSlotRequest{kNoSlotRequest};
+  std::atomic<unsigned> deferredCurveParams{0};
+  std::atomic<unsigned> editorSyncPending{0};  // EEditorStep bits left for the UI thread
+};

@@ -1,0 +1,286 @@
+// Reset, latency, activation, blocks, channels, bypass, MIDI and curve slots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/EQCurve.h"
+#include "tarvo_host.h"
+
+using tarvotest::Norm;
+using tarvotest::StereoBlock;
+using tarvotest::TarvoHost;
+using tarvotest::TestTarvo;
+
+namespace {
+
+double FftNorm(int index) { return index / 4.0; }
+
+std::vector<double> LatencyReports(TarvoHost& host) {
+  std::vector<double> out;
+  for (const auto& e : host.host.Events("latency")) out.push_back(e.value);
+  return out;
+}
+
+// Puts a recognisable node list into a slot: 10 Hz, f Hz, 20 kHz.
+void FillSlot(TEQCurve& curve, int slot, float f, float gain) {
+  curve.slots[slot].Empty();
+  curve.slots[slot].Add(new TEQNode{FindBand(10.0f), 10.0f, 0.0f});
+  curve.slots[slot].Add(new TEQNode{FindBand(f), f, gain});
+  curve.slots[slot].Add(new TEQNode{FindBand(20000.0f), 20000.0f, 0.0f});
+}
+
+}  // namespace
+
+TEST(TarvoLatency, FollowsTheFftSizeWhereTheFormatAllows) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  EXPECT_EQ(plug.GetLatency(), 8192);
+  EXPECT_EQ(LatencyReports(host), std::vector<double>{8192});
+
+  // Host automation of FFT Size 512 on the audio thread: the processor
+  // changes at once, the host hears of it from the UI thread.
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));
+  EXPECT_EQ(plug.GetLatency(), 512);
+  EXPECT_EQ(plug.engine->fftSize, 512);
+  EXPECT_EQ(plug.engine->hopSize, 86);
+  EXPECT_EQ(LatencyReports(host).size(), 1u);
+  host.Idle();
+  EXPECT_EQ(LatencyReports(host), (std::vector<double>{8192, 512}));
+  EXPECT_FALSE(host.host.Events("latency").back().onAudioThread);
+  EXPECT_EQ(plug.curve->fftSize, 512);
+  EXPECT_DOUBLE_EQ(plug.curve->binsPerHz, 512.0 / 44100.0);
+
+  // The same value again rebuilds nothing and reports nothing.
+  StereoBlock b(100);
+  host.Block(b, 100);
+  const int writePos = plug.engine->writePos;
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));
+  host.AudioThreadSet(kParamWindowType, Norm(plug, kParamWindowType, 4));
+  EXPECT_EQ(plug.engine->writePos, writePos);
+  host.Idle();
+  EXPECT_EQ(LatencyReports(host).size(), 2u);
+
+  // From the UI thread the size changes between blocks; a reset then
+  // reports nothing more.
+  plug.SendParameterValueFromUI(kParamFftSize, FftNorm(2));
+  EXPECT_EQ(plug.engine->fftSize, 512);
+  host.Block(b, 100);
+  EXPECT_EQ(plug.engine->fftSize, 2048);
+  EXPECT_EQ(plug.GetLatency(), 2048);
+  host.Idle();
+  host.Setup(44100.0, 512);
+  EXPECT_EQ(LatencyReports(host), (std::vector<double>{8192, 512, 2048}));
+}
+
+TEST(TarvoLatency, FixedLatencyFormatReports8192OnceAndPads) {
+  TestTarvo plug(true);
+  TarvoHost host(plug);
+  host.Start();
+  EXPECT_EQ(plug.GetLatency(), 8192);
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));
+  host.Idle();
+  EXPECT_EQ(plug.GetLatency(), 8192);
+  EXPECT_EQ(LatencyReports(host), std::vector<double>{8192});
+  EXPECT_EQ(plug.engine->fftSize, 512);
+  EXPECT_EQ(plug.engine->padLength, 8192 - 512);
+}
+
+TEST(TarvoReset, NewSampleRateReconfiguresOnce) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start(44100.0);
+  host.Setup(48000.0, 512);
+  EXPECT_EQ(plug.sampleRate, 48000.0);
+  EXPECT_EQ(plug.curve->sampleRate, 48000.0);
+  EXPECT_DOUBLE_EQ(plug.curve->binsPerHz, 8192.0 / 48000.0);
+  EXPECT_EQ(plug.engine->sampleRate, 48000.0);
+  EXPECT_NEAR(plug.engine->meterDecay, std::exp(-2.2 / 4800.0), 1e-15);
+
+  StereoBlock b(300);
+  host.Block(b, 300);
+  EXPECT_DOUBLE_EQ(plug.engine->BandGains()->binsPerHz, 8192.0 / 48000.0);
+  const int writePos = plug.engine->writePos;
+  host.Setup(48000.0, 512);  // the same rate: nothing changes, no report
+  EXPECT_EQ(plug.engine->writePos, writePos);
+  EXPECT_EQ(LatencyReports(host).size(), 1u);
+
+  // A rate that is no rate is not taken over.
+  host.Setup(std::nan(""), 512);
+  host.Setup(0.0, 512);
+  EXPECT_EQ(plug.sampleRate, 48000.0);
+}
+
+TEST(TarvoActivation, DeactivationSilencesMetersActivationClearsTheEngine) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));  // short delay for a short test
+  StereoBlock b(512);
+  for (int i = 0; i < 512; ++i) b.inL[static_cast<size_t>(i)] = b.inR[static_cast<size_t>(i)] = 0.5;
+  for (int k = 0; k < 4; ++k) host.Block(b, 512);
+  EXPECT_GT(plug.engine->peakMeters[0].load(), 0.1);
+
+  plug.SetActive(false);
+  EXPECT_EQ(plug.engine->peakMeters[0].load(), 0.0);
+  EXPECT_EQ(plug.engine->peakMeters[1].load(), 0.0);
+
+  plug.SetActive(true);
+  std::fill(b.inL.begin(), b.inL.end(), 0.0);
+  std::fill(b.inR.begin(), b.inR.end(), 0.0);
+  for (int k = 0; k < 3; ++k) {
+    host.Block(b, 512);
+    for (int i = 0; i < 512; ++i) {
+      ASSERT_EQ(b.outL[static_cast<size_t>(i)], 0.0) << k << ":" << i;
+      ASSERT_EQ(b.outR[static_cast<size_t>(i)], 0.0) << k << ":" << i;
+    }
+  }
+}
+
+TEST(TarvoBlocks, OneConnectedOutputAndBack) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  StereoBlock b(64);
+  plug.SetChannelConnections(kit::kOutput, 1, 1, false);
+  host.Block(b, 64);
+  EXPECT_EQ(plug.channelCount, 1);
+  EXPECT_EQ(plug.engine->channelCount, 1);
+  plug.SetChannelConnections(kit::kOutput, 1, 1, true);
+  host.Block(b, 64);
+  EXPECT_EQ(plug.channelCount, 2);
+  EXPECT_EQ(plug.engine->channelCount, 2);
+}
+
+TEST(TarvoBlocks, UnityCurveDelaysByTheFftSizeEvenInPlace) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));  // N = 512
+  host.AudioThreadSet(kParamDryWet, 0.0);          // dry only: exact delay
+  host.AudioThreadSet(kParamLimiter, 0.0);
+  constexpr int kFrames = 2048;
+  std::vector<double> l(kFrames), r(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    l[static_cast<size_t>(i)] = std::sin(0.01 * i) * 0.5;
+    r[static_cast<size_t>(i)] = -l[static_cast<size_t>(i)];
+  }
+  const auto inL = l, inR = r;
+  double* io[] = {l.data(), r.data()};
+  {
+    kit::AudioThreadScope audio;
+    plug.ProcessBuffers(io, io, kFrames);  // the host processes in place
+  }
+  for (int i = 512; i < kFrames; ++i) {
+    ASSERT_NEAR(l[static_cast<size_t>(i)], inL[static_cast<size_t>(i - 512)], 1e-12) << i;
+    ASSERT_NEAR(r[static_cast<size_t>(i)], inR[static_cast<size_t>(i - 512)], 1e-12) << i;
+  }
+}
+
+TEST(TarvoBlocks, BypassPassThroughOrEngineBypassByFormat) {
+  // The VST3 way: the kit passes the input through its latency delay.
+  {
+    TestTarvo plug;
+    TarvoHost host(plug);
+    plug.SetBypassPassThrough(true);
+    host.Start();
+    plug.SetBypassed(true);
+    StereoBlock b(8192 + 16);
+    b.inL[5] = 1.0;
+    host.Block(b, 8192 + 16);
+    EXPECT_EQ(b.outL[8192 + 5], 1.0);
+    EXPECT_EQ(plug.engine->peakMeters[0].load(), 0.0);  // the plug-in was not called
+  }
+  // The VST2 way: the processor's dry branch at full level, delayed by 8192.
+  {
+    TestTarvo plug(true);
+    TarvoHost host(plug);
+    host.Start();
+    host.AudioThreadSet(kParamFftSize, FftNorm(1));
+    host.AudioThreadSet(kParamLimiter, 0.0);
+    plug.SetBypassed(true);
+    StereoBlock b(8192 + 16);
+    b.inL[5] = 0.25;
+    host.Block(b, 8192 + 16);
+    EXPECT_NEAR(b.outL[8192 + 5], 0.25, 1e-12);
+    EXPECT_GT(plug.engine->peakMeters[0].load(), 0.0);
+  }
+}
+
+TEST(TarvoMidi, ControlChange16SelectsTheSlotOnTheUIThread) {
+  struct Case {
+    uint8_t status, data1, data2;
+    int expected;  // -1: no change from the starting slot -1
+  } cases[] = {
+      {0xB0, 16, 0, 0},   {0xB0, 16, 15, 0},  {0xB5, 16, 16, 1},  {0xBF, 16, 127, 7},
+      {0xB3, 16, 64, 4},  {0xB0, 17, 64, -1}, {0x90, 16, 64, -1}, {0xE0, 16, 64, -1},
+  };
+  for (const auto& c : cases) {
+    TestTarvo plug;
+    TarvoHost host(plug);
+    host.Start();
+    StereoBlock b(16);
+    host.Block(b, 16, {}, {kit::IMidiMsg(0, c.status, c.data1, c.data2)});
+    EXPECT_EQ(plug.curve->currentSlot, -1) << "not before the idle timer";
+    host.Idle();
+    EXPECT_EQ(plug.curve->currentSlot, c.expected) << int(c.status) << " " << int(c.data1) << " " << int(c.data2);
+  }
+}
+
+TEST(TarvoSlots, SelectionSemantics) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  FillSlot(*plug.curve, 1, 1000.0f, 6.0f);
+  FillSlot(*plug.curve, 2, 2000.0f, -6.0f);
+
+  plug.SelectCurveSlot(2);  // C
+  ASSERT_EQ(plug.curve->nodes.Count(), 3);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->freq, 2000.0f);
+  EXPECT_EQ(plug.curve->currentSlot, 2);
+  EXPECT_NE(plug.curve->bandGains[FindBand(2000.0f)], 1.0);
+
+  // The same slot again leaves an edited node list as it is.
+  plug.curve->nodes.Get(1)->gain = -3.0f;
+  plug.SelectCurveSlot(2);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->gain, -3.0f);
+
+  // B, then C again: C's stored list comes back; the switch stored nothing.
+  plug.SelectCurveSlot(1);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->freq, 1000.0f);
+  plug.SelectCurveSlot(2);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->gain, -6.0f);
+
+  // -1 deselects and keeps the nodes; a slot afterwards replaces them.
+  plug.SelectCurveSlot(-1);
+  EXPECT_EQ(plug.curve->currentSlot, -1);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->freq, 2000.0f);
+  plug.SelectCurveSlot(1);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->freq, 1000.0f);
+  // Out of range deselects, too.
+  plug.SelectCurveSlot(9);
+  EXPECT_EQ(plug.curve->currentSlot, -1);
+  EXPECT_EQ(plug.curve->nodes.Get(1)->freq, 1000.0f);
+}
+
+TEST(TarvoSlots, SelectedCurveReachesTheAudio) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));
+  // Slot A silences everything: both range and nodes at the floor.
+  plug.SendParameterValueFromUI(kParamRangeMin, 0.0);  // -150 dB
+  plug.curve->slots[0].Empty();
+  plug.curve->slots[0].Add(new TEQNode{FindBand(10.0f), 10.0f, -150.0f});
+  plug.curve->slots[0].Add(new TEQNode{FindBand(20000.0f), 20000.0f, -150.0f});
+  StereoBlock b(4096);
+  for (int i = 0; i < 4096; ++i) b.inL[static_cast<size_t>(i)] = std::sin(0.05 * i);
+  host.Block(b, 4096, {}, {kit::IMidiMsg(0, 0xB0, 16, 0)});
+  host.Idle();  // slot A is selected here
+  EXPECT_EQ(plug.curve->currentSlot, 0);
+  host.Block(b, 4096);
+  host.Block(b, 4096);
+  double peak = 0.0;
+  for (int i = 1024; i < 4096; ++i) peak = std::max(peak, std::fabs(b.outL[static_cast<size_t>(i)]));
+  EXPECT_LT(peak, 1e-6);
+}

@@ -1,0 +1,240 @@
+// The plug-in under several threads at once: an audio thread processing
+// blocks, a host thread automating every parameter, and the UI thread
+// editing the curve, switching slots, restoring states and running the idle
+// timer. Run under ThreadSanitizer by the test script ("Threads" suites).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <thread>
+
+#include "engine/EQCurve.h"
+#include "kit/core/IByteChunk.h"
+#include "tarvo_host.h"
+
+using tarvotest::StereoBlock;
+using tarvotest::TarvoHost;
+using tarvotest::TestTarvo;
+
+// --- Allocation counting: every allocation made while the calling thread is
+// marked as the audio thread is counted. -------------------------------------------
+namespace {
+std::atomic<long> gAudioThreadAllocations{0};
+
+void* CountedAlloc(std::size_t size) {
+  if (kit::IsAudioThread()) gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (kit::IsAudioThread()) gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (kit::IsAudioThread()) gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A curve section: n nodes, slot C selected, every slot the same nodes.
+kit::IByteChunk CurveChunk(std::mt19937& rng) {
+  std::uniform_real_distribution<float> gain(-20.0f, 20.0f);
+  kit::IByteChunk chunk;
+  const float freqs[] = {10.0f, 100.0f, 1000.0f, 5000.0f, 20000.0f};
+  auto putList = [&] {
+    chunk.Put(static_cast<int32_t>(5));
+    for (float f : freqs) {
+      chunk.Put(f);
+      chunk.Put(gain(rng));
+    }
+  };
+  putList();
+  chunk.Put(static_cast<int32_t>(2));
+  for (int s = 0; s < 8; ++s) putList();
+  return chunk;
+}
+
+}  // namespace
+
+TEST(TarvoThreads, AutomationCurveEditsSlotsAndRestoresWhileAudioRuns) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start(48000.0, 256);
+  // The counter sees an allocation on a thread marked as the audio thread.
+  {
+    static void* volatile sink;
+    gAudioThreadAllocations = 0;
+    kit::AudioThreadScope scope;
+    sink = ::operator new(16);
+    ::operator delete(sink);
+    ASSERT_EQ(gAudioThreadAllocations.load(), 1);
+  }
+  gAudioThreadAllocations = 0;
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
+  std::atomic<bool> allFinite{true};
+
+  // Audio thread: blocks of 256 with host automation of every parameter
+  // (FFT size and window type included) and now and then MIDI CC16.
+  std::thread audio([&] {
+    StereoBlock b(256);
+    double phase = 0.0;
+    uint32_t n = 0;
+    while (!stop.load()) {
+      for (int i = 0; i < 256; ++i) {
+        b.inL[static_cast<size_t>(i)] = 0.4 * std::sin(phase);
+        b.inR[static_cast<size_t>(i)] = 0.4 * std::cos(phase * 1.3);
+        phase += 0.031;
+      }
+      ++n;
+      std::vector<tarvotest::ParamChange> none;
+      {
+        kit::AudioThreadScope scope;
+        const int idx = static_cast<int>(n % kNumTarvoParams);
+        plug.SetParameterFromHost(idx, static_cast<double>((n * 37u) % 101u) / 100.0, static_cast<int>(n % 256u));
+        if (n % 7u == 0) plug.ProcessMidiMsgFromHost(kit::IMidiMsg(0, 0xB0, 16, static_cast<uint8_t>((n * 13u) % 128u)));
+        plug.ProcessBuffers(b.Ins(), b.Outs(), 256);
+      }
+      for (int i = 0; i < 256; ++i)
+        if (!std::isfinite(b.outL[static_cast<size_t>(i)]) || !std::isfinite(b.outR[static_cast<size_t>(i)]))
+          allFinite = false;
+      blocks.fetch_add(1);
+    }
+  });
+
+  // Host thread: set-parameter calls on a thread of its own (as VST2 hosts do).
+  std::thread automation([&] {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    while (!stop.load()) {
+      for (int idx = 0; idx < kNumTarvoParams; ++idx) plug.SetParameterFromHost(idx, value(rng));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+
+  // UI thread (this one): node edits, slot switches, state restores, idle.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> gain(-30.0f, 30.0f);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  int round = 0;
+  while (std::chrono::steady_clock::now() < end || blocks.load() < 50) {
+    ++round;
+    {
+      auto lock = plug.LockCurve();
+      TEQCurve& c = *plug.curve;
+      if (c.nodes.Count() > 2) c.nodes.Get(1)->gain = gain(rng);
+      if (round % 5 == 0 && c.nodes.Count() < 40) {
+        const float f = 20.0f + static_cast<float>(round % 900) * 20.0f;
+        c.nodes.Insert(1, new TEQNode{FindBand(f), f, gain(rng)});
+      }
+      c.Compute();
+      plug.PublishBandGains();
+      if (round % 4 == 0) c.StoreToSlot();
+    }
+    if (round % 3 == 0) plug.SelectCurveSlot(round % 9 - 1);
+    if (round % 10 == 0) {
+      // A state restore: the curve section, all parameters with the recall
+      // source, then the restored-state work.
+      const kit::IByteChunk chunk = CurveChunk(rng);
+      {
+        auto lock = plug.LockCurve();
+        plug.curve->Unserialize(chunk, 0);
+      }
+      for (int idx = 0; idx < kNumTarvoParams; ++idx) plug.GetParam(idx)->SetNormalized(0.5);
+      plug.OnParamReset(kit::kPresetRecall);
+      {
+        auto lock = plug.LockCurve();
+        plug.curve->Compute();
+        plug.curve->StoreToSlot();
+        plug.PublishBandGains();
+      }
+    }
+    if (round % 2 == 0) host.Idle();
+    plug.uiValues.clear();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  stop = true;
+  audio.join();
+  automation.join();
+  host.Idle();
+
+  EXPECT_GT(blocks.load(), 50);
+  EXPECT_TRUE(allFinite.load());
+  EXPECT_EQ(gAudioThreadAllocations.load(), 0);
+  // The range invariant held throughout and holds now.
+  EXPECT_FALSE(plug.rangeMax.load() == 0.0 && plug.rangeMin.load() == 0.0);
+  EXPECT_FALSE(plug.paramGuard.load());
+}
+
+TEST(TarvoThreads, UnityCurveKeepsFlowingWhileGainsAreRewrittenThousandsOfTimes) {
+  // Reference run: the same signal without any rewrites.
+  auto run = [](bool rewrite, std::vector<double>& outL, std::vector<double>& inL) {
+    TestTarvo plug;
+    TarvoHost host(plug);
+    host.Start(44100.0, 128);
+    host.AudioThreadSet(kParamFftSize, 0.25);  // N = 1024
+    host.AudioThreadSet(kParamLimiter, 0.0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> rewrites{0};
+    std::thread ui;
+    if (rewrite) {
+      ui = std::thread([&] {
+        // Each rewrite passes through a half-written state (as Compute does,
+        // row by row) before the complete unity table is published.
+        while (!stop.load() || rewrites.load() < 3000) {
+          auto lock = plug.LockCurve();
+          for (double& g : plug.curve->bandGains) g = 0.0;
+          for (double& g : plug.curve->bandGains) g = 1.0;
+          plug.PublishBandGains();
+          rewrites.fetch_add(1);
+        }
+      });
+    }
+    constexpr int kBlocks = 400;
+    StereoBlock b(128);
+    double phase = 0.0;
+    for (int k = 0; k < kBlocks; ++k) {
+      for (int i = 0; i < 128; ++i) {
+        b.inL[static_cast<size_t>(i)] = b.inR[static_cast<size_t>(i)] = 0.5 * std::sin(phase);
+        phase += 0.02;
+        inL.push_back(b.inL[static_cast<size_t>(i)]);
+      }
+      host.Block(b, 128);
+      outL.insert(outL.end(), b.outL.begin(), b.outL.end());
+      if (rewrite && k % 8 == 0) {
+        // Let the rewriter run between blocks too.
+        const long target = rewrites.load() + 20;
+        while (rewrites.load() < target) std::this_thread::yield();
+      }
+    }
+    stop = true;
+    if (ui.joinable()) ui.join();
+    if (rewrite) {
+      EXPECT_GE(rewrites.load(), 3000);
+    }
+  };
+  std::vector<double> refOut, refIn, out, in;
+  run(false, refOut, refIn);
+  run(true, out, in);
+  ASSERT_EQ(out.size(), refOut.size());
+  // Identical output: the audio thread only ever saw complete unity tables.
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], refOut[i]) << i;
+  // And the output is the input delayed by N at close to unity level.
+  double maxErr = 0.0;
+  for (size_t i = 4096; i < out.size(); ++i) maxErr = std::max(maxErr, std::fabs(out[i] - in[i - 1024]));
+  EXPECT_LT(maxErr, 0.5 * 0.05);
+}
