@@ -39,11 +39,14 @@ const double (*BandEdgeTable())[2] {
 
 // Natural bin of a band edge: round(edgeHz * binsPerHz), halves away from
 // zero, limited to 0 .. limit (a value that is not a number gives limit).
+// Below the limit the product is small, so truncation and the exact
+// fraction do the rounding without a library call.
 int EdgeBin(double hz, double binsPerHz, int limit) {
-  const double bin = std::round(hz * binsPerHz);
+  const double bin = hz * binsPerHz;
   if (!(bin < limit)) return limit;
-  if (bin < 0.0) return 0;
-  return static_cast<int>(bin);
+  if (!(bin > 0.0)) return 0;
+  const int whole = static_cast<int>(bin);
+  return bin - whole >= 0.5 ? whole + 1 : whole;
 }
 
 void Fill(std::vector<std::vector<double>>& buffers, int channels, int size) {

@@ -73,9 +73,10 @@ public:
   void ApplyBandGains(const TBandGainTable& gains, double* const* work, int channels,
                       const int32_t* order) const;
 
-  // Publishes a complete gain table (or none: every band at unity). The table
-  // must stay unchanged while it is published and until the audio thread has
-  // finished the hop in which it was replaced.
+  // Publishes a complete gain table (or none: every band at unity). Process
+  // reads the pointer once per hop. A published table must not change; one
+  // that was replaced may still be read until the Process call running at
+  // the time of the replacement has returned.
   void SetBandGains(const TBandGainTable* table) { gains.store(table, std::memory_order_release); }
   const TBandGainTable* BandGains() const { return gains.load(std::memory_order_acquire); }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Shared main for the benchmark programs: runs every registered benchmark
+// with repetitions in random interleaved order (so that ours and the
+// reference share the machine's mood), keeps the median time of each, and
+// then prints the ratios each program asks for.
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace bench {
+
+// Median real time per iteration in nanoseconds and median counters, by
+// benchmark name (without the aggregate suffix).
+struct Result {
+  double nanoseconds = 0;
+  std::map<std::string, double> counters;
+};
+using Results = std::map<std::string, Result>;
+
+// Registers a function that prints a summary from the results after the run.
+void AddSummary(std::function<void(const Results&)> summary);
+
+}  // namespace bench
