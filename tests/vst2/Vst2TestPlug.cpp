@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kit/core/IPlugConstants.h"
+#include "kit/core/IPlugThreads.h"
 
 namespace vst2test {
 
@@ -73,7 +74,8 @@ TestPlug::~TestPlug() {
 }
 
 void TestPlug::OnParamChange(int paramIdx) {
-  log.push_back("param " + std::to_string(paramIdx) + " " + ParamSourceName(CurrentParamSource()));
+  log.push_back("param " + std::to_string(paramIdx) + " " + ParamSourceName(CurrentParamSource()) +
+                (IsAudioThread() ? " audio" : ""));
 }
 
 void TestPlug::OnAudioReset() {
@@ -83,7 +85,10 @@ void TestPlug::OnAudioReset() {
 
 void TestPlug::OnActiveChange(bool active) { log.push_back(active ? "active 1" : "active 0"); }
 
-void TestPlug::OnMidiMessage(const IMidiMsg& msg) { midi.push_back(msg); }
+void TestPlug::OnMidiMessage(const IMidiMsg& msg) {
+  midi.push_back(msg);
+  if (IsAudioThread()) log.push_back("midi audio");
+}
 
 bool TestPlug::OnSysexMessage(const ISysEx& msg) {
   sysex.emplace_back(msg.mData, msg.mData + msg.mSize);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Vst2TestPlug.h"
@@ -549,6 +550,30 @@ TEST_F(Vst2Wrapper, SeededRandomDispatcherCallsAreSafe) {
   }
   // Still working afterwards.
   EXPECT_EQ(Dispatch(effect, effGetVstVersion), 2400);
+}
+
+
+// Hosts send automation and events on their audio thread between blocks:
+// there the hooks run marked as the audio thread, elsewhere not.
+TEST(Vst2WrapperThreads, CallsOnTheProcessThreadRunAsAudioThread) {
+  HostCalls().clear();
+  TestPlug* plug = nullptr;
+  AEffect* effect = MakeEffect(&plug);
+  std::thread audio([effect] {
+    std::vector<float> l(64, 0.0f), r(64, 0.0f);
+    float* io[] = {l.data(), r.data()};
+    effect->processReplacing(effect, io, io, 64);
+    effect->setParameter(effect, 0, 0.5f);
+    VstMidiEvent cc{};
+    cc.type = kVstMidiType;
+    cc.midiData[0] = static_cast<char>(0xB0);
+    VstEvents list{1, 0, {reinterpret_cast<VstEvent*>(&cc), nullptr}};
+    effect->dispatcher(effect, effProcessEvents, 0, 0, &list, 0.0f);
+  });
+  audio.join();
+  effect->setParameter(effect, 1, 1.0f);
+  EXPECT_EQ(plug->log, (std::vector<std::string>{"param 0 Host audio", "midi audio", "param 1 Host"}));
+  Dispatch(effect, effClose);
 }
 
 }  // namespace
