@@ -17,6 +17,12 @@ IPlugAPIBase::~IPlugAPIBase() {
 // --- Wrapper side -----------------------------------------------------------------
 
 void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, int sampleOffset) {
+  // A host's own audio thread counts as the audio thread in every entry.
+  if (!IsAudioThread() && IsProcessingThread()) {
+    AudioThreadScope audio;
+    SetParameterFromHost(paramIdx, normalizedValue, sampleOffset);
+    return;
+  }
   IParam* param = GetParam(paramIdx);
   if (!param) return;
   param->SetNormalized(normalizedValue);
@@ -32,12 +38,22 @@ void IPlugAPIBase::SetParameterValueWithoutHook(int paramIdx, double normalizedV
 }
 
 void IPlugAPIBase::ProcessMidiMsgFromHost(const IMidiMsg& msg) {
+  if (!IsAudioThread() && IsProcessingThread()) {
+    AudioThreadScope audio;
+    ProcessMidiMsgFromHost(msg);
+    return;
+  }
   OnMidiMessage(msg);
   ProducerGuard guard(mMidiQueueProducer);
   if (guard.Owned()) mMidiMsgsFromProcessor.Push(msg);
 }
 
 void IPlugAPIBase::ProcessSysExFromHost(const ISysEx& msg) {
+  if (!IsAudioThread() && IsProcessingThread()) {
+    AudioThreadScope audio;
+    ProcessSysExFromHost(msg);
+    return;
+  }
   OnSysexMessage(msg);
   ProducerGuard guard(mMidiQueueProducer);
   if (guard.Owned()) mSysExDataFromProcessor.Push(SysExData(msg));

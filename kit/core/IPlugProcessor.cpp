@@ -136,6 +136,7 @@ void IPlugProcessor::ProcessPiece(double** inputs, double** outputs, int offset,
 
 void IPlugProcessor::ProcessBuffers(double** inputs, double** outputs, int nFrames) {
   AudioThreadScope audioThread;
+  mProcessingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   PreProcessBlock();
   if (nFrames <= 0) return;
   if (mBypassPassThrough && GetBypassed()) {
@@ -156,6 +157,7 @@ void IPlugProcessor::ProcessBuffers(double** inputs, double** outputs, int nFram
 
 void IPlugProcessor::ProcessBuffers(float** inputs, float** outputs, int nFrames) {
   AudioThreadScope audioThread;
+  mProcessingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   PreProcessBlock();
   if (nFrames <= 0) return;
   if (mBypassPassThrough && GetBypassed()) {

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "kit/core/IPlugConfig.h"
@@ -70,6 +71,10 @@ public:
   // Runs OnActiveChange; activation also clears the bypass delay.
   void SetActive(bool active);
   bool IsActive() const { return mActive.load(std::memory_order_relaxed); }
+  // True on the thread that ran the latest block. Hosts that call other
+  // entries (a VST2 set-parameter or event call) on their audio thread are
+  // recognised by it.
+  bool IsProcessingThread() const { return mProcessingThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
   // --- Blocks (audio thread) -------------------------------------------------------------
   // inputs / outputs: arrays of MaxNChannels(kInput / kOutput) channel
@@ -136,6 +141,7 @@ private:
   std::atomic<int> mLatency;
   std::atomic<bool> mBypassed{false};
   std::atomic<bool> mActive{false};
+  std::atomic<std::thread::id> mProcessingThread{};
   std::unique_ptr<std::atomic<bool>[]> mInConnected;
   std::unique_ptr<std::atomic<bool>[]> mOutConnected;
 

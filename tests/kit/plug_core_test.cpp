@@ -241,3 +241,28 @@ TEST(PlugCoreState, StateRestoredSendsEveryNormalisedValueToTheEditor) {
   EXPECT_FALSE(plug.ShowHelpManual());
   EXPECT_EQ(plug.ShowMessageBox("x", "y", kit::kMB_OK, kit::kMB_IconExclamation), kit::kNoResult);
 }
+
+TEST(PlugCoreThreads, CallsOnTheThreadThatProcessesCountAsAudioThreadCalls) {
+  TestPlug plug;
+  RecordingHost host;
+  plug.SetHostCallbacks(&host);
+  plug.ResetProcessor();
+  std::thread audio([&] {
+    double in[2][4] = {}, out[2][4] = {};
+    double* ins[] = {in[0], in[1]};
+    double* outs[] = {out[0], out[1]};
+    plug.ProcessBuffers(ins, outs, 4);
+    // A set-parameter call outside a block, on the same thread (VST2 hosts do this).
+    plug.SetParameterFromHost(0, 0.5);
+    plug.ProcessMidiMsgFromHost(kit::IMidiMsg(0, 0x90, 1, 1));
+  });
+  audio.join();
+  ASSERT_EQ(plug.paramCalls.size(), 1u);
+  EXPECT_TRUE(plug.paramCalls[0].onAudioThread);
+  ASSERT_EQ(plug.midi.size(), 1u);
+  EXPECT_TRUE(plug.midi[0].onAudioThread);
+  EXPECT_FALSE(plug.IsProcessingThread());
+  EXPECT_TRUE(plug.uiValues.empty());  // queued for the idle timer
+  plug.OnIdleTimer();
+  EXPECT_EQ(plug.uiValues.size(), 1u);
+}
