@@ -46,7 +46,7 @@ kit::Config MakeTarvoConfig() {
   return c;
 }
 
-Tarvo::Tarvo(bool fixedLatency) : kit::IPlugAPIBase(MakeTarvoConfig()), gainTables(UnityGainTable()) {
+Tarvo::Tarvo(bool fixedLatency) : TarvoBase(MakeTarvoConfig()), gainTables(UnityGainTable()) {
   // Members start at their declared values (presetName empty until step 6).
   SetLatencyFixed(fixedLatency);
 
@@ -97,6 +97,10 @@ Tarvo::Tarvo(bool fixedLatency) : kit::IPlugAPIBase(MakeTarvoConfig()), gainTabl
     auto lock = LockCurve();
     PublishBandGains();
   }
+
+  // The editor: the kit makes the graphics object and lays it out at each opening.
+  SetMakeGraphicsFunc([this] { return CreateEditorGraphics(); });
+  SetLayoutFunc([this](kit::IGraphics* pGraphics) { LayoutEditor(pGraphics); });
 }
 
 Tarvo::~Tarvo() {

@@ -35,6 +35,7 @@
 #include "kit/core/IPlugAPIBase.h"
 #include "kit/core/IPlugThreads.h"
 #include "kit/core/ITripleBuffer.h"
+#include "kit/graphics/IGraphicsEditorDelegate.h"
 
 class TEQCurve;
 class TPresetSelectorControl;
@@ -68,7 +69,10 @@ constexpr int kWindowTypeMax = 7;
 // The kit configuration the plug-in is built with.
 kit::Config MakeTarvoConfig();
 
-class Tarvo : public kit::IPlugAPIBase {
+// The kit's plug-in class with the editor's life (graphics object, window).
+using TarvoBase = kit::IGraphicsEditorDelegate<kit::IPlugAPIBase>;
+
+class Tarvo : public TarvoBase {
 public:
   // fixedLatency: the format cannot follow latency changes (VST2); the
   // processor then pads every FFT size to 8192 samples and the plug-in
@@ -82,6 +86,14 @@ public:
   void OnParamChange(int paramIdx) override;       // any thread
   bool ShowAboutBox() override;                    // UI thread
   void OnIdle() override;                          // UI thread, every idle tick
+
+  // --- Editor (editor/EditorLayout.cpp), UI thread ---------------------------------------
+  // The graphics factory and the layout function, installed by the constructor.
+  kit::IGraphics* CreateEditorGraphics();
+  void LayoutEditor(kit::IGraphics* pGraphics);
+  // Action of the editor's Bypass switch: the kit's bypass flag follows the
+  // switch's first value. No parameter, no report to the host.
+  void BypassAction(kit::IControl* pControl);
 
   // --- Hooks (processor part) ---------------------------------------------------------
   void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;  // audio thread

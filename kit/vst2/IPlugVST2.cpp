@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "kit/core/IPlugThreads.h"
 #include "kit/core/IPresets.h"
 
 namespace kit {
@@ -129,35 +128,19 @@ intptr_t IPlugVST2::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index
 }
 
 void IPlugVST2::VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t nFrames) {
-  IPlugVST2* plug = FromEffect(effect);
-  if (!plug) return;
-  plug->NoteAudioThread();
-  plug->ProcessAccumulating(inputs, outputs, nFrames);
+  if (IPlugVST2* plug = FromEffect(effect)) plug->ProcessAccumulating(inputs, outputs, nFrames);
 }
 
 void IPlugVST2::VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t nFrames) {
-  IPlugVST2* plug = FromEffect(effect);
-  if (!plug) return;
-  plug->NoteAudioThread();
-  plug->mPlug->ProcessBuffers(inputs, outputs, nFrames);
+  if (IPlugVST2* plug = FromEffect(effect)) plug->mPlug->ProcessBuffers(inputs, outputs, nFrames);
 }
 
 void IPlugVST2::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int32_t nFrames) {
-  IPlugVST2* plug = FromEffect(effect);
-  if (!plug) return;
-  plug->NoteAudioThread();
-  plug->mPlug->ProcessBuffers(inputs, outputs, nFrames);
+  if (IPlugVST2* plug = FromEffect(effect)) plug->mPlug->ProcessBuffers(inputs, outputs, nFrames);
 }
 
 void IPlugVST2::VSTSetParameter(AEffect* effect, int32_t index, float value) {
-  IPlugVST2* plug = FromEffect(effect);
-  if (!plug) return;
-  if (plug->OnAudioThread()) {
-    AudioThreadScope audio;
-    plug->mPlug->SetParameterFromHost(index, static_cast<double>(value));
-  } else {
-    plug->mPlug->SetParameterFromHost(index, static_cast<double>(value));
-  }
+  if (IPlugVST2* plug = FromEffect(effect)) plug->mPlug->SetParameterFromHost(index, static_cast<double>(value));
 }
 
 float IPlugVST2::VSTGetParameter(AEffect* effect, int32_t index) {
@@ -261,10 +244,6 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
       return SetChunk(index, value, ptr);
 
     case effProcessEvents:
-      if (OnAudioThread()) {
-        AudioThreadScope audio;
-        return ProcessEvents(static_cast<const VstEvents*>(ptr));
-      }
       return ProcessEvents(static_cast<const VstEvents*>(ptr));
 
     case effGetInputProperties:

@@ -15,21 +15,16 @@
 //   on another thread of the host's choosing; the MIDI hook runs there).
 // - Set parameter, string to parameter: any thread; the parameter-change
 //   hook runs on the caller's thread. Hosts commonly send automation and
-//   events on their audio thread between two blocks: the wrapper remembers
-//   the thread of the last process call and marks it as the audio thread
-//   (AudioThreadScope) for set-parameter and process-events calls made on it,
-//   so that the plug-in defers its non-real-time work there as it does
-//   inside a block.
+//   events on their audio thread between two blocks; the kit recognises that
+//   thread as the audio thread (IPlugProcessor::IsProcessingThread).
 //
 // Latency: a VST2 host reads the initial delay when the plug-in is switched
 // on and does not follow later changes, so the wrapper marks the latency as
 // fixed (IPlugProcessor::SetLatencyFixed); every report ends up in the
 // record's initialDelay, followed by the host's I/O-changed notice.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "kit/core/IByteChunk.h"
@@ -96,8 +91,6 @@ private:
   intptr_t GetPinProperties(ERoute direction, int32_t index, vst2::VstPinProperties* props) const;
   intptr_t CanDo(const char* what) const;
   void ProcessAccumulating(float** inputs, float** outputs, int nFrames);
-  bool OnAudioThread() const { return std::this_thread::get_id() == mAudioThread.load(std::memory_order_relaxed); }
-  void NoteAudioThread() { mAudioThread.store(std::this_thread::get_id(), std::memory_order_relaxed); }
   void PrepareAccumulatorScratch(int frames);
 
   std::unique_ptr<IPlugAPIBase> mPlug;
@@ -111,9 +104,6 @@ private:
 
   vst2::VstSpeakerArrangement mInputArrangement{};
   vst2::VstSpeakerArrangement mOutputArrangement{};
-
-  // The thread of the last process call (none before the first).
-  std::atomic<std::thread::id> mAudioThread{};
 
   char mHostName[vst2::kVstMaxProductStrLen + 1] = {};
   int mHostVersion = 0;

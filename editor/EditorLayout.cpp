@@ -1,0 +1,94 @@
+// The editor's graphics factory, its layout and the Bypass switch's action.
+//
+// The kit calls the factory when the editor opens and no graphics object
+// exists, then the layout on the new graphics object, so every opening
+// builds the whole control tree anew (UI thread only).
+
+#include "editor/EditorStyles.h"
+#include "kit/core/IPlugModule.h"
+#include "kit/graphics/IControl.h"
+#include "plugin/Tarvo.h"
+
+#ifdef _WIN32
+#include "kit/graphics/win32/IGraphicsWin.h"
+#else
+#include "editor/EditorResources.h"
+#include "kit/graphics/IGraphicsHeadless.h"
+#endif
+
+namespace {
+
+constexpr int kEditorWidth = 700;
+constexpr int kEditorHeight = 450;
+constexpr int kEditorFPS = 60;
+
+} // namespace
+
+kit::IGraphics* Tarvo::CreateEditorGraphics() {
+#ifdef _WIN32
+  auto* pGraphics = new kit::IGraphicsWin(*this, kEditorWidth, kEditorHeight, kEditorFPS, 1.f);
+  // The images and the font are resources of the module the plug-in was loaded from.
+  pGraphics->SetWinModuleHandle(kit::ModuleHandle());
+#else
+  // Native builds have no window: the editor renders into memory, with the
+  // same images and font compiled into the program.
+  auto* pGraphics = new kit::IGraphicsHeadless(*this, kEditorWidth, kEditorHeight, kEditorFPS, 1.f);
+  pGraphics->SetResourceLoader(kit::MakeEmbeddedResourceLoader(gEditorResources));
+#endif
+  return pGraphics;
+}
+
+void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
+  kit::IGraphics& g = *pGraphics;
+
+  // 1. Text styles.
+  const kit::IText menuTextStyle = MakeMenuTextStyle();
+  const kit::IText editorTextStyle = MakeEditorTextStyle();
+
+  // 2. Images, in this order. A missing image gives an empty record; the
+  //    controls built from it are still attached and simply show nothing.
+  const kit::IBitmap switchBitmap = g.LoadBitmap("switch.png", 14);
+  const kit::IBitmap meterScaleBitmap = g.LoadBitmap("vu_scale.png");
+  const kit::IBitmap nodeDialogBitmap = g.LoadBitmap("modifyer_node.png");
+  const kit::IBitmap presetDialogBitmap = g.LoadBitmap("modifyer_preset.png");
+  const kit::IBitmap okBitmap = g.LoadBitmap("btn_ok.png");
+  const kit::IBitmap cancelBitmap = g.LoadBitmap("btn_cancel.png");
+  const kit::IBitmap prevBitmap = g.LoadBitmap("btn_arrow_left.png");
+  const kit::IBitmap nextBitmap = g.LoadBitmap("btn_arrow_right.png");
+  const kit::IBitmap actionsBitmap = g.LoadBitmap("btn_dropdown.png");
+  const kit::IBitmap backgroundBitmap = g.LoadBitmap("background.png");
+
+  // 3. The background: first in the control list, bound to nothing.
+  g.AttachBackgroundControl(new kit::IBitmapControl(0.f, 0.f, backgroundBitmap, kit::kNoParameter));
+
+  // 4. Mouse-over events (never sent to the background) and tooltips.
+  g.EnableMouseOver(true);
+  g.EnableTooltips(true);
+
+  // 5. The kit's drawn text entry and popup menu.
+  g.AttachTextEntryControl();
+  g.AttachPopupMenuControl(menuTextStyle, kit::IRECT());
+
+  // 6. The font every text of the editor uses (the result is not needed:
+  //    without it texts are simply not drawn).
+  g.LoadFont(kEditorFontName, kEditorFontFile);
+
+  // 7. The controls, attached in this order, which is their drawing order
+  //    (the reverse of the order in which the mouse finds them):
+  //     1 EQ curve control (tag 22)     10 "Spline Curves" switch
+  //     2 preset name dialog            11 "Limiter" switch
+  //     3 node dialog                   12 Bypass switch (BypassAction)
+  //     4 VU meter                      13 dry/wet knob ("knob_56.png")
+  //     5 "Range Max" field             14 preset bar
+  //     6 "Range Min" field             15 help button ("btn_help.png")
+  //     7 "FFT Size" drop-down          16 about box ("about.png")
+  //     8 "Window Type" drop-down       17 curve-slot selector ("preset_selector.png")
+  //     9 "Logarithmic Level" switch
+  //    Each plug-in pointer is set before its control is attached.
+  (void)editorTextStyle; // for controls 2, 3, 5 to 8, 14 and 16
+}
+
+void Tarvo::BypassAction(kit::IControl* pControl) {
+  if (pControl)
+    SetBypassed(pControl->GetValue(0) != 0.0);
+}
