@@ -122,6 +122,10 @@ public:
 
   void Undo() {
     mPlug.GetPresetStore() = mStore;
+    // Applied twice: a plug-in may refuse a value that conflicts with another
+    // value still left from the refused file (a range whose ends would
+    // meet); on the second pass every other value is back to its own.
+    mPlug.UnserializePluginState(mLiveState, 0);
     mPlug.UnserializePluginState(mLiveState, 0);
     mPlug.OnPresetChange();
     mPlug.OnStateRestored();
