@@ -250,7 +250,9 @@ bool ConfigureProcessor(TSpectralProcessor& engine, const TProcessorSettings& se
   if (sizeOk && engine.fftSize != n) {
     engine.fftSize = n;
     engine.resizePending = true;
-    if (engine.IsPadded()) engine.padLength = TSpectralProcessor::kMaxFftSize - n;
   }
+  // The pad follows the size in force, also when the first configuration
+  // keeps the size the processor was built with.
+  if (engine.IsPadded()) engine.padLength = TSpectralProcessor::kMaxFftSize - engine.fftSize;
   return engine.Configure();
 }

@@ -136,8 +136,9 @@ struct TProcessorSettings {
 // Brings the processor to the given settings: a new channel count reallocates
 // (all audio state is lost), the sample rate sets the limiter and meter
 // coefficients, the window type sets the wet scale 2c / overlap, a new FFT
-// size is applied by clearing every buffer (and, in the padded variant, sets
-// the pad to 8192 - N). An FFT size that is not a power of two from 4 to 8192
-// or an overlap outside 1 .. N keeps the one in force. Returns true when a new
-// FFT size was applied (see TSpectralProcessor::Configure).
+// size is applied by clearing every buffer. In the padded variant the pad is
+// set to 8192 - N for the size in force. An FFT size that is not a power of
+// two from 4 to 8192 or an overlap outside 1 .. N keeps the one in force.
+// Returns true when a new FFT size was applied (see
+// TSpectralProcessor::Configure).
 bool ConfigureProcessor(TSpectralProcessor& engine, const TProcessorSettings& settings);

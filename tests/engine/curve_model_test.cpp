@@ -52,6 +52,11 @@ constexpr double kF8 = 2.5118864315095801;   // 8 dB
 constexpr double kF15 = 5.6234132519034912;  // 15 dB
 constexpr double kFm15 = 0.17782794100389229;  // -15 dB
 
+// The gain factor of a dB value, formed in double from the float.
+double FactorOf(float dB) { return std::sqrt(std::pow(10.0, static_cast<double>(dB) * 0.1)); }
+// The gain factor of an amplitude, through its dB value as a float.
+double FactorOfAmp(float amp) { return FactorOf(static_cast<float>(20.0 * std::log10(static_cast<double>(amp)))); }
+
 void FillGains(TEQCurve& curve, double value) {
   for (double& g : curve.bandGains) g = value;
 }
@@ -116,6 +121,26 @@ TEST(EQCurveCompute, StraightDBInterpolatesGainsBetweenNodes) {
   // Half way down the second segment: 4 dB (steps of -8/260 dB computed in float).
   EXPECT_NEAR(curve.bandGains[134], kF4, 1e-6);
   EXPECT_EQ(curve.bandGains[264], 1.0);
+}
+
+TEST(EQCurveCompute, StraightSegmentsInterpolateInSinglePrecision) {
+  // The step and each interpolated value are floats; only the factor is
+  // formed in double. Steps of a third and a seventh are not exact in float,
+  // so interpolating in double would give other factors.
+  TEQCurve curve(44100.0, 8192);
+  SetNodes(curve.nodes, {At(0, 0.0f), At(3, 1.0f), At(10, -1.0f), At(264, 0.0f)});
+  curve.Compute();
+  const float third = 1.0f / 3.0f;
+  const float seventh = -2.0f / 7.0f;
+  for (int m = 0; m < 3; ++m) EXPECT_EQ(curve.bandGains[m], FactorOf(static_cast<float>(m) * third)) << m;
+  for (int m = 3; m < 10; ++m) EXPECT_EQ(curve.bandGains[m], FactorOf(static_cast<float>(m - 3) * seventh + 1.0f)) << m;
+
+  curve.logLevel = false;
+  SetNodes(curve.nodes, {At(0, -6.0f), At(7, 6.0f), At(264, 0.0f)});
+  curve.Compute();
+  const float a = TEQCurve::AmpFromDB(-6.0f);
+  const float step = (TEQCurve::AmpFromDB(6.0f) - a) / 7.0f;
+  for (int m = 0; m < 7; ++m) EXPECT_EQ(curve.bandGains[m], FactorOfAmp(static_cast<float>(m) * step + a)) << m;
 }
 
 TEST(EQCurveCompute, GainsAreClampedToTheRange) {
@@ -278,6 +303,43 @@ TEST(EQCurveCompute, SmoothedLineKeepsConstantsAndCutsCorners) {
   for (int b = 1; b <= 132; ++b) {
     ASSERT_GE(curve.bandGains[b], curve.bandGains[b - 1]) << b;
     ASSERT_NEAR(curve.bandGains[132 - b], curve.bandGains[132 + b], 0.02) << b;
+  }
+}
+
+TEST(EQCurveCompute, SmoothedPairRules) {
+  for (const bool logLevel : {true, false}) {
+    SCOPED_TRACE(logLevel ? "dB" : "amplitude");
+    TEQCurve curve(44100.0, 8192);
+    curve.splineCurves = true;
+    curve.logLevel = logLevel;
+
+    // Two nodes in one band: every smoothed point lies in that row, which
+    // takes the first point of the last pair. Five passes leave that point
+    // 1/1024 of the way from the last node back to the first.
+    SetNodes(curve.nodes, {At(5, 10.0f), At(5, -10.0f)});
+    FillGains(curve, 7.0);
+    curve.Compute();
+    if (logLevel) {
+      EXPECT_DOUBLE_EQ(curve.bandGains[5], FactorOf(-10.0f + 20.0f / 1024.0f));
+    } else {
+      const double first = TEQCurve::AmpFromDB(10.0f), last = TEQCurve::AmpFromDB(-10.0f);
+      EXPECT_NEAR(curve.bandGains[5], FactorOfAmp(static_cast<float>(last + (first - last) / 1024.0)), 1e-6);
+    }
+    EXPECT_NEAR(curve.bandGains[264], FactorOf(-10.0f), 1e-12);
+    for (int b = 0; b < 264; ++b) {
+      if (b == 5) continue;
+      ASSERT_EQ(curve.bandGains[b], 7.0) << b;
+    }
+
+    // A falling line: a pair whose second point lies in a lower row writes
+    // nothing, so only the rows where neighbouring points meet (next to the
+    // nodes) change, and the rows between keep their values.
+    SetNodes(curve.nodes, {At(200, 6.0f), At(10, 6.0f)});
+    FillGains(curve, 7.0);
+    curve.Compute();
+    EXPECT_NEAR(curve.bandGains[200], kF6, 1e-5);
+    EXPECT_NEAR(curve.bandGains[10], kF6, 1e-5);
+    for (int b = 20; b <= 190; ++b) ASSERT_EQ(curve.bandGains[b], 7.0) << b;
   }
 }
 

@@ -37,6 +37,9 @@ TEST(CurveSmoother, OnePassCutsEveryCorner) {
       {{{0, 10}, {8, -10}}, {{0, 10}, {2, 5}, {6, -5}, {8, -10}}},
       {{{3, 4}}, {{3, 4}, {3, 4}}},
       {{{0, 0}, {4, 8}, {8, 0}}, {{0, 0}, {1, 2}, {3, 6}, {5, 6}, {7, 2}, {8, 0}}},
+      // Each product is rounded to float before the sum: 0.9 * 0.75 + 0.1 * 0.25
+      // gives the float below 0.7f, not 0.7f as a sum in double would.
+      {{{0, 0.1f}, {4, 0.9f}}, {{0, 0.1f}, {1, 0.3f}, {3, 0.69999993f}, {4, 0.9f}}},
   };
   for (const auto& c : cases) {
     // Directly, and through a smoother of smoothness 0.5 (ratio 0.25) with one pass.

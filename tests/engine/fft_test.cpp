@@ -167,6 +167,64 @@ TEST_F(Fft, AgreesWithPlainDftUpTo4096) {
   }
 }
 
+TEST_F(Fft, LargeSizesAgreeWithPlainDftAtSampledBins) {
+  // A round trip cannot see a wrong factor that the forward and inverse
+  // passes share, so the sizes above 4096 (the real transform of 8192 is the
+  // processor's default) are checked against the definition at bins around
+  // every change of factor reading plus a spread of others.
+  const auto kernels = Kernels();
+  for (int n = 8192; n <= kFftMaxSize; n *= 2) {
+    std::vector<LComplex> root(n);
+    for (int j = 0; j < n; ++j) {
+      const long double a = -2.0L * std::numbers::pi_v<long double> * j / n;
+      root[j] = LComplex(std::cos(a), std::sin(a));
+    }
+    const int h = n / 2;
+    std::vector<int> bins{0, 1, 2, h / 8 - 1, h / 8, h / 8 + 1, h / 4 - 1, h / 4, h / 4 + 1, h / 2 - 1, h / 2, h / 2 + 1,
+                          n / 8 - 1, n / 8, n / 8 + 1, n / 4 - 1, n / 4, n / 4 + 1, h - 1, h, h + 1, n - 1};
+    std::uniform_int_distribution<int> anyBin(0, n - 1);
+    for (int i = 0; i < 24; ++i) bins.push_back(anyBin(rng));
+
+    const std::vector<double> z = Random(2 * n);
+    const std::vector<double> x = Random(n);
+    const auto dft = [&](int k, bool real) {
+      LComplex sum = 0;
+      for (int m = 0; m < n; ++m) {
+        const LComplex w = root[(static_cast<long long>(m) * k) % n];
+        sum += real ? static_cast<long double>(x[m]) * w : LComplex(z[2 * m], z[2 * m + 1]) * w;
+      }
+      return sum;
+    };
+    std::vector<LComplex> zHat, xHat;
+    for (int k : bins) {
+      zHat.push_back(dft(k, false));
+      xHat.push_back(dft(k, true));
+    }
+
+    const double tol = 2e-16 * n * std::log2(n);
+    for (bool wideKernels : kernels) {
+      FftUseWideKernels(wideKernels);
+      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
+      std::vector<double> zf = z, xf = x;
+      FftComplex(zf.data(), n, 0);
+      FftReal(xf.data(), n, 0);
+      const int32_t* t = FftOrderTable(n);
+      const int32_t* th = FftOrderTable(h);
+      for (size_t i = 0; i < bins.size(); ++i) {
+        const int k = bins[i];
+        EXPECT_LT(std::abs(zHat[i] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1])), tol) << "complex bin " << k;
+        if (k == 0) {
+          EXPECT_NEAR(xf[0], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real DC";
+        } else if (k == h) {
+          EXPECT_NEAR(xf[1], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real Nyquist";
+        } else if (k < h) {
+          EXPECT_LT(std::abs(2.0L * xHat[i] - LComplex(xf[2 * th[k]], xf[2 * th[k] + 1])), 2 * tol) << "real bin " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Fft, RoundTripsScaleByNAndTwoN) {
   for (bool wideKernels : Kernels()) {
     FftUseWideKernels(wideKernels);

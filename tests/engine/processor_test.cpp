@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -201,6 +202,9 @@ TEST(SpectralProcessor, BypassPassesDelayedDryAndDrainsTheWetSignal) {
   Signal dc(2, std::vector<double>(48000, 0.9));
   const Signal limited = loud.Run(dc, 512, true);
   EXPECT_NEAR(limited[0].back(), 0.45, 0.01);
+  // The meters follow the limited output, not the signal before the limiter.
+  EXPECT_NEAR(loud.processor.peakMeters[0].load(), limited[0].back(), 1e-12);
+  EXPECT_NEAR(loud.processor.peakMeters[1].load(), limited[1].back(), 1e-12);
 }
 
 TEST(SpectralProcessor, LimiterSettlesAtHalfGainForSummedMagnitudeOf1Point8) {
@@ -306,6 +310,49 @@ TEST(SpectralProcessor, BandGainsReachExactlyTheBinsOfTheirBand) {
   t.bandGains[band] = std::nan("");
   p.ApplyBandGains(t, &w, 1, order);
   EXPECT_TRUE(std::isnan(work[2 * order[bin]]));
+}
+
+// Amplitude of the sine of frequency hz in v[from .. end), by correlation.
+double ToneLevel(const std::vector<double>& v, size_t from, double hz, double sampleRate) {
+  double re = 0, im = 0;
+  for (size_t i = from; i < v.size(); ++i) {
+    const double a = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / sampleRate;
+    re += v[i] * std::cos(a);
+    im += v[i] * std::sin(a);
+  }
+  return 2.0 * std::hypot(re, im) / static_cast<double>(v.size() - from);
+}
+
+TEST(SpectralProcessor, BandGainsShapeTheWetSignal) {
+  // Two tones, 1 kHz and 6 kHz; the bands from about 560 Hz to 1.8 kHz get
+  // the gain 0.25. Against the same processor with unity gains, the 1 kHz
+  // tone comes out at a quarter of its level and the 6 kHz tone unchanged.
+  const struct {
+    int n;
+    double sampleRate;
+  } cases[] = {{512, 48000.0}, {2048, 44100.0}, {8192, 48000.0}, {8192, 44100.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "N " << c.n << " at " << c.sampleRate << " Hz");
+    const int length = 2 * c.n + static_cast<int>(c.sampleRate);
+    Signal in(2, std::vector<double>(length));
+    for (int i = 0; i < length; ++i) {
+      const double t = i / c.sampleRate;
+      in[0][i] = 0.3 * std::sin(2.0 * std::numbers::pi * 1000.0 * t) + 0.3 * std::sin(2.0 * std::numbers::pi * 6000.0 * t);
+      in[1][i] = -in[0][i];
+    }
+    Rig unity(c.n, 2, c.sampleRate);
+    Rig shaped(c.n, 2, c.sampleRate);
+    for (Rig* rig : {&unity, &shaped}) rig->processor.limiterOn = false;
+    for (int b = 140; b <= 180; ++b) shaped.gains.bandGains[b] = 0.25;
+    const Signal a = unity.Run(in), b = shaped.Run(in);
+    const size_t from = 2 * static_cast<size_t>(c.n);
+    for (int j = 0; j < 2; ++j) {
+      const double low = ToneLevel(b[j], from, 1000.0, c.sampleRate) / ToneLevel(a[j], from, 1000.0, c.sampleRate);
+      const double high = ToneLevel(b[j], from, 6000.0, c.sampleRate) / ToneLevel(a[j], from, 6000.0, c.sampleRate);
+      EXPECT_NEAR(low, 0.25, 0.005) << "channel " << j;
+      EXPECT_NEAR(high, 1.0, 0.005) << "channel " << j;
+    }
+  }
 }
 
 TEST(SpectralProcessor, LowSampleRateTouchesOnlyTheFirstHalfOfTheSlots) {
@@ -416,10 +463,15 @@ TEST(SpectralProcessor, InvalidSizesKeepTheSizeInForce) {
 }
 
 TEST(SpectralProcessor, PaddedVariantDelaysBothPathsBy8192) {
-  for (int n : {512, 8192}) {
+  // Sizes reached by a change (after audio, which the change must clear from
+  // the pad line as well), and a first configuration at the size the
+  // processor was built with (2048).
+  const std::pair<int, int> sizes[] = {{8192, 512}, {2048, 512}, {8192, 8192}, {2048, 2048}};
+  for (auto [first, n] : sizes) {
     for (bool wetPath : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "N " << n << (wetPath ? " wet" : " dry"));
-      Rig rig(8192, 2, 48000.0, kWindowHanning, true);
+      SCOPED_TRACE(::testing::Message() << "N " << first << " then " << n << (wetPath ? " wet" : " dry"));
+      Rig rig(first, 2, 48000.0, kWindowHanning, true);
+      if (first != n) rig.Run(Noise(2, 8192 + 2 * first, 0.5));
       rig.Resize(n);
       EXPECT_EQ(rig.processor.padLength, 8192 - n);
       EXPECT_EQ(rig.processor.padDelay.size(), 2u);
