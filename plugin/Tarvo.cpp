@@ -98,6 +98,8 @@ Tarvo::Tarvo(bool fixedLatency) : TarvoBase(MakeTarvoConfig()), gainTables(Unity
     PublishBandGains();
   }
 
+  AddPresets();
+
   // The editor: the kit makes the graphics object and lays it out at each opening.
   SetMakeGraphicsFunc([this] { return CreateEditorGraphics(); });
   SetLayoutFunc([this](kit::IGraphics* pGraphics) { LayoutEditor(pGraphics); });

@@ -87,6 +87,12 @@ public:
   bool ShowAboutBox() override;                    // UI thread
   void OnIdle() override;                          // UI thread, every idle tick
 
+  // --- State and presets (TarvoState.cpp); the thread that saves or applies -----------
+  bool SerializePluginState(kit::IByteChunk& chunk) override;
+  int UnserializePluginState(const kit::IByteChunk& chunk, int startPos) override;
+  void OnStateRestored() override;
+  void OnPresetChange() override;
+
   // --- Editor (editor/EditorLayout.cpp), UI thread ---------------------------------------
   // The graphics factory and the layout function, installed by the constructor.
   kit::IGraphics* CreateEditorGraphics();
@@ -144,6 +150,9 @@ public:
   std::string presetName;
 
 private:
+  // Adds "Default" and the factory presets (construction only).
+  void AddPresets();
+
   // The curve-related parameters (range, level mode, spline) on the control side.
   void ApplyCurveParam(int paramIdx, bool fromAudioThread);
   void RefuseRange(int paramIdx, bool fromAudioThread);

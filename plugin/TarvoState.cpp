@@ -1,0 +1,46 @@
+// The plug-in's state chunk and its presets.
+//
+// State chunk: the curve section (nodes, current slot, the slot lists when a
+// slot is selected) followed by the parameter block (nine float64 values).
+// Writing and reading the curve take the curve lock, as every control-side
+// use of the curve does; the parameter hooks that a read runs take it again
+// (it is recursive).
+#include "engine/EQCurve.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/Tarvo.h"
+
+void Tarvo::AddPresets() {
+  // "Default" is the freshly built plug-in's own state; the factory presets
+  // follow in their fixed order. Nothing is applied.
+  MakeDefaultPreset("Default", 1);
+  for (const TFactoryPresetBlob& blob : kFactoryPresetBlobs)
+    MakePresetFromBlob(blob.name, blob.base64, blob.byteCount);
+}
+
+bool Tarvo::SerializePluginState(kit::IByteChunk& chunk) {
+  {
+    auto lock = LockCurve();
+    if (curve->nodes.Count() == 0) return false;
+    curve->Serialize(chunk);
+  }
+  return SerializeParams(chunk);
+}
+
+int Tarvo::UnserializePluginState(const kit::IByteChunk& chunk, int startPos) {
+  auto lock = LockCurve();
+  const int pos = curve->Unserialize(chunk, startPos);
+  return UnserializeParams(chunk, pos);
+}
+
+void Tarvo::OnStateRestored() {
+  kit::IPlugAPIBase::OnStateRestored();  // every parameter's value to the editor
+  auto lock = LockCurve();
+  curve->Compute();
+  curve->StoreToSlot();
+  PublishBandGains();
+}
+
+void Tarvo::OnPresetChange() {
+  presetName = GetPresetName(GetCurrentPresetIdx());  // empty outside the store
+  EditorPresetChanged();
+}
