@@ -1,0 +1,7 @@
+#pragma once
+// The help page: written into the user's local application-data folder when
+// that copy is missing or has another size, then opened in the default
+// browser. Failures show a message box owned by ownerWindow (an HWND, or
+// null for none). Call it on the UI thread.
+
+void OpenHelpManual(void* ownerWindow);

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The demo: the test host loads the VST3 deliverable under Wine, shows what
+# the module offers, and renders a generated test signal (a sequence of
+# tones) through the factory preset "Telephone" into a WAV file, printing the
+# level of every tone before and after.
+#
+#   tools/demo.sh [build-dir]      (default build/mingw)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/mingw}
+preset=${DEMO_PRESET:-Telephone}
+
+host=$build/tools/testhost/testhost.exe
+plugin=$build/plugin/vst3/Tarvo.vst3
+for f in "$host" "$plugin"; do
+  [ -f "$f" ] || { echo "demo: $f is missing; build the MinGW tree first" >&2; exit 1; }
+done
+
+wine=${WINE:-/usr/lib/wine/wine64}
+export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "demo: creating the Wine prefix $WINEPREFIX (first run only)"
+  "$wine" wineboot.exe -i >/dev/null 2>&1 || true
+fi
+
+out=$build/demo
+mkdir -p "$out"
+echo "== the module =="
+"$wine" "$host" info "$plugin"
+echo
+echo "== rendering through \"$preset\" =="
+"$wine" "$host" render "$plugin" "$out/${preset// /_}.wav" --preset "$preset"

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+// Runs the named check groups (module, factory, latency, state, fuzz, audio;
+// none or "all" for every group) against a VST3 module file. Returns the
+// process exit code: 0 when every check passed.
+int RunVst3Checks(const std::wstring& path, const std::vector<std::string>& groups);
+
+}  // namespace testhost
