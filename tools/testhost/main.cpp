@@ -20,6 +20,8 @@
 #include "tools/testhost/HostedPlugin.h"
 #include "tools/testhost/Vst3Checks.h"
 #include "tools/testhost/Vst3Host.h"
+#include "tools/testhost/Vst2Checks.h"
+#include "tools/testhost/Vst2Host.h"
 
 using namespace testhost;
 
@@ -43,6 +45,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: testhost info <plugin>\n"
                "       testhost check <plugin> [module|factory|latency|state|fuzz|audio|all ...]\n"
+               "       testhost check <plugin.dll> [module|programs|setup|audio|bypass|state|midi|fuzz|all ...]\n"
                "       testhost render <plugin> <out.wav> [--preset NAME] [--double]\n");
   return 2;
 }
@@ -93,7 +96,8 @@ std::unique_ptr<HostedPlugin> OpenHostedPlugin(const std::wstring& path, std::st
   const size_t dot = path.rfind(L'.');
   const std::wstring ext = dot == std::wstring::npos ? L"" : path.substr(dot);
   if (_wcsicmp(ext.c_str(), L".vst3") == 0) return OpenVst3Plugin(path, error);
-  error = "unknown plug-in format (expected a .vst3 file)";
+  if (_wcsicmp(ext.c_str(), L".dll") == 0) return OpenVst2Plugin(path, error);
+  error = "unknown plug-in format (expected a .vst3 or a VST2 .dll file)";
   return nullptr;
 }
 
@@ -182,6 +186,8 @@ int main() {
   if (command == L"check") {
     std::vector<std::string> groups;
     for (size_t i = 3; i < args.size(); ++i) groups.push_back(Narrow(args[i]));
+    const size_t dot = plugin.rfind(L'.');
+    if (dot != std::wstring::npos && _wcsicmp(plugin.c_str() + dot, L".dll") == 0) return RunVst2Checks(plugin, groups);
     return RunVst3Checks(plugin, groups);
   }
   if (command == L"render" && args.size() >= 4) {
