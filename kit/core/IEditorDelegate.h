@@ -80,6 +80,11 @@ public:
   virtual void OnEditorOpen();
   virtual void OnEditorClose() {}
 
+  // The host resized the window that holds the editor to width x height
+  // pixels. The base keeps the size; the graphics layer also follows it with
+  // its draw scale.
+  virtual void OnParentWindowResize(int width, int height) { SetEditorSize(width, height); }
+
   // --- Values towards the editor (UI thread; the graphics layer overrides) --
   // A parameter value reaches the controls bound to it.
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {

@@ -55,6 +55,15 @@ EMsgBoxResult IGraphicsEditor::ShowMessageBox(const char* text, const char* capt
   return mGraphics->ShowMessageBox(text, caption, type, icon);
 }
 
+void IGraphicsEditor::OnParentWindowResize(int width, int height) {
+  if (!mGraphics || width <= 0) {
+    mDelegate.SetEditorSize(width, height);
+    return;
+  }
+  mGraphics->SetDrawScale(static_cast<float>(width) / mGraphics->Width());
+  mDelegate.SetEditorSize(mGraphics->WindowWidth(), mGraphics->WindowHeight());
+}
+
 void IGraphicsEditor::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
   if (mGraphics)
     mGraphics->SendParameterValueFromDelegate(paramIdx, value, normalized);

@@ -46,6 +46,10 @@ public:
 
   EMsgBoxResult ShowMessageBox(const char* text, const char* caption, EMsgBoxType type, EMsgBoxIcon icon);
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
+  // The host resized the editor's window: the draw scale follows the width
+  // (held to the size limits) and the delegate keeps the resulting size for
+  // the next opening.
+  void OnParentWindowResize(int width, int height);
 
 private:
   IEditorDelegate& mDelegate;
@@ -71,6 +75,7 @@ public:
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override {
     mEditor.SendParameterValueFromDelegate(paramIdx, value, normalized);
   }
+  void OnParentWindowResize(int width, int height) override { mEditor.OnParentWindowResize(width, height); }
 
   IGraphics* GetUI() const { return mEditor.GetUI(); }
   IGraphicsEditor& GetEditor() { return mEditor; }

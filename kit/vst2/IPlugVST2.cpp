@@ -71,6 +71,7 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plug, HostCallback hostCallba
   mAEffect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
   if (p.DoesStateChunks()) mAEffect.flags |= effFlagsProgramChunks;
   if (p.GetPluginType() == 1) mAEffect.flags |= effFlagsIsSynth;
+  if (p.HasUI()) mAEffect.flags |= effFlagsHasEditor;
   mAEffect.initialDelay = p.GetLatency();
   mAEffect.ioRatio = 1.0f;
   mAEffect.object = this;
@@ -294,6 +295,12 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
 
     case effGetVstVersion:
       return kVstVersion;
+
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+      return DispatchEditor(opcode, ptr);
 
     default:
       return 0;

@@ -90,6 +90,8 @@ private:
                                  const vst2::VstSpeakerArrangement* output);
   intptr_t GetPinProperties(ERoute direction, int32_t index, vst2::VstPinProperties* props) const;
   intptr_t CanDo(const char* what) const;
+  // The editor calls (IPlugVST2Editor.cpp): rectangle, open, close, idle.
+  intptr_t DispatchEditor(int32_t opcode, void* ptr);
   void ProcessAccumulating(float** inputs, float** outputs, int nFrames);
   void PrepareAccumulatorScratch(int frames);
 
@@ -107,6 +109,9 @@ private:
 
   char mHostName[vst2::kVstMaxProductStrLen + 1] = {};
   int mHostVersion = 0;
+
+  // The editor's rectangle handed out by effEditGetRect (valid until the next call).
+  vst2::ERect mEditRect{};
 
   // Output scratch for the accumulating process callback.
   int mAccumFrames = 0;

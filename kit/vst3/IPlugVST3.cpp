@@ -4,10 +4,12 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "kit/core/IByteChunk.h"
 #include "kit/core/IPlugThreads.h"
+#include "kit/vst3/IPlugVST3View.h"
 
 namespace kit {
 
@@ -49,6 +51,9 @@ IPlugVST3::IPlugVST3(std::unique_ptr<IPlugAPIBase> plug) : mPlug(std::move(plug)
   mOut64.assign(mOut32.size(), nullptr);
   mPlug->SetBypassPassThrough(true);
   mPlug->SetHostCallbacks(&mCallbacks);
+  // The editor's size at scale 1, before any view resizes it.
+  mEditorBaseWidth = mPlug->GetEditorWidth();
+  mEditorBaseHeight = mPlug->GetEditorHeight();
 }
 
 IPlugVST3::~IPlugVST3() {
@@ -429,7 +434,10 @@ tresult IPlugVST3::setComponentHandler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-IPlugView* IPlugVST3::createView(FIDString) { return nullptr; }
+IPlugView* IPlugVST3::createView(FIDString name) {
+  if (!name || std::strcmp(name, kViewTypeEditor) != 0 || !mPlug->HasUI()) return nullptr;
+  return new (std::nothrow) IPlugVST3View(*mPlug, Unknown(), mEditorBaseWidth, mEditorBaseHeight);
+}
 
 // --- Reports to the host (UI thread) -----------------------------------------------------
 

@@ -15,7 +15,7 @@
 // - latency changes reach the host as a restart request with the
 //   latency-changed flag, on the UI thread;
 // - the state: the plug-in state chunk followed by an int32 bypass word;
-// - no editor view yet: createView answers none.
+// - the editor view (IPlugVST3View) for createView("editor") when the plug-in has an editor.
 //
 // Threads: initialize, terminate, the state calls, the controller calls and
 // the set-up calls come on the host's UI (main) thread; process on its audio
@@ -171,6 +171,8 @@ private:
   std::string mHostName;
   bool mHostIsWaveLab = false;
   std::atomic<double> mBypassParamValue{0.0};
+  int mEditorBaseWidth = 0;  // the editor's size at scale 1
+  int mEditorBaseHeight = 0;
 
   // Channel pointer arrays for the plug-in, sized once (never in process).
   std::vector<float*> mIn32, mOut32;

@@ -392,7 +392,7 @@ public:
   virtual tresult KIT_VST3_CALL restartComponent(int32 flags) = 0;
 };
 
-class IPlugView;  // the kit offers no view yet
+class IPlugView;  // Vst3PlugView.h
 
 class IEditController : public IPluginBase {
 public:

@@ -75,9 +75,9 @@ TEST_F(Vst2Wrapper, RecordCarriesTheConfiguration) {
   EXPECT_EQ(effect->numParams, 3);
   EXPECT_EQ(effect->numInputs, 2);
   EXPECT_EQ(effect->numOutputs, 2);
-  // Replacing in 32 and 64 bits and program chunks; no editor flag while the
-  // wrapper has no editor to open.
-  EXPECT_EQ(effect->flags, 0x1030);
+  // An editor (the test plug-in has one), replacing in 32 and 64 bits and
+  // program chunks.
+  EXPECT_EQ(effect->flags, 0x1031);
   EXPECT_EQ(effect->uniqueID, MakeFourCC("TsPg"));
   EXPECT_EQ(effect->version, 20304);
   EXPECT_EQ(effect->initialDelay, 0);

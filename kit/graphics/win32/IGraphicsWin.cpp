@@ -10,6 +10,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+// <windows.h> renames these to their A/W forms; the kit's methods keep their names.
+#undef LoadBitmap
+#undef DrawText
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +154,13 @@ struct IGraphicsWin::Impl {
 
   static void OnFrameTimer(IGraphicsWin& g) {
     HWND hWnd = Wnd(g);
+    // The tooltip window comes once the layout has said whether it wants
+    // tooltips (the layout runs after the window is made).
+    if (!g.mTooltipChecked) {
+      g.mTooltipChecked = true;
+      if (g.TooltipsEnabled())
+        CreateTooltip(g, ThisModule());
+    }
     if (g.mFullRedraw) {
       g.mFullRedraw = false;
       g.DrawAll();
@@ -164,14 +174,10 @@ struct IGraphicsWin::Impl {
     }
   }
 
-  // Copies the painted part of the frame to the window.
-  static void Paint(IGraphicsWin& g) {
-    HWND hWnd = Wnd(g);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hWnd, &ps);
+  // Copies the part r of the frame (client pixels) to the device context.
+  static void Present(IGraphicsWin& g, HDC dc, RECT r) {
     const APIBitmap& frame = g.GetFrame();
     const int w = frame.W(), h = frame.H();
-    RECT r = ps.rcPaint;
     r.left = std::clamp<LONG>(r.left, 0, w);
     r.right = std::clamp<LONG>(r.right, 0, w);
     r.top = std::clamp<LONG>(r.top, 0, h);
@@ -203,7 +209,7 @@ struct IGraphicsWin::Impl {
     }
     // Outside the frame (a host that made the window larger): black.
     RECT client;
-    GetClientRect(hWnd, &client);
+    GetClientRect(Wnd(g), &client);
     if (client.right > w) {
       RECT side{w, 0, client.right, client.bottom};
       ::FillRect(dc, &side, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -212,7 +218,13 @@ struct IGraphicsWin::Impl {
       RECT below{0, h, std::min<LONG>(client.right, w), client.bottom};
       ::FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
-    EndPaint(hWnd, &ps);
+  }
+
+  static void Paint(IGraphicsWin& g) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(Wnd(g), &ps);
+    Present(g, dc, ps.rcPaint);
+    EndPaint(Wnd(g), &ps);
   }
 
   static void TrackLeave(IGraphicsWin& g) {
@@ -305,6 +317,14 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
     Paint(g);
     return 0;
 
+  case WM_PRINTCLIENT: {
+    // A picture of the window for the host (thumbnails, PrintWindow).
+    RECT all;
+    GetClientRect(hWnd, &all);
+    Present(g, reinterpret_cast<HDC>(wParam), all);
+    return 0;
+  }
+
   case WM_LBUTTONDOWN:
   case WM_RBUTTONDOWN:
   case WM_MBUTTONDOWN: {
@@ -388,8 +408,12 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(hWnd, &p);
     const float x = ToUnits(g, p.x), y = ToUnits(g, p.y);
-    const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-    g.OnMouseWheel(x, y, ModifiersOf(GET_KEYSTATE_WPARAM(wParam)), notches);
+    // Whole notches; the finer steps of smooth wheels add up until they make one.
+    g.mWheelRemainder += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = g.mWheelRemainder / WHEEL_DELTA;
+    g.mWheelRemainder -= notches * WHEEL_DELTA;
+    if (notches != 0)
+      g.OnMouseWheel(x, y, ModifiersOf(GET_KEYSTATE_WPARAM(wParam)), static_cast<float>(notches));
     return 0;
   }
 
@@ -399,6 +423,18 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
       return TRUE;
     }
     break;
+
+  case WM_NOTIFY: {
+    // The tooltip asks for the text of the control under the pointer.
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && g.mTooltipWnd && hdr->hwndFrom == static_cast<HWND>(g.mTooltipWnd) && hdr->code == TTN_GETDISPINFOW) {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      info->lpszText = const_cast<wchar_t*>(g.mTooltipText.c_str());
+      info->hinst = nullptr;
+      return 0;
+    }
+    break;
+  }
 
   case WM_GETDLGCODE:
     return DLGC_WANTALLKEYS;
@@ -488,9 +524,9 @@ void* IGraphicsWin::OpenWindow(void* pParent) {
   mTrackingLeave = false;
   DrawAll();
   InvalidateRect(hWnd, nullptr, FALSE);
+  mTooltipChecked = false;
+  mWheelRemainder = 0;
   SetTimer(hWnd, kFrameTimerID, FrameIntervalMs(), nullptr);
-  if (TooltipsEnabled())
-    Impl::CreateTooltip(*this, instance);
   return mWnd;
 }
 

@@ -13,7 +13,9 @@
 //
 // Threading: UI thread only (the thread that opened the window).
 //
-// Builds with MinGW-w64 only.
+// Builds with MinGW-w64 only. Sources that include <windows.h> together with
+// the kit's headers must #undef LoadBitmap and DrawText after it (Windows
+// renames them to LoadBitmapW and DrawTextW).
 
 #include "kit/graphics/IGraphics.h"
 
@@ -67,6 +69,8 @@ private:
   bool mTrackingLeave = false;
   bool mHoldsClass = false;           // counted among the window class's users
   bool mFullRedraw = false;
+  bool mTooltipChecked = false;       // the first frame looked at the tooltips switch
+  int mWheelRemainder = 0;            // wheel movement short of a whole notch
   std::wstring mTooltipText;
   std::vector<uint8_t> mPresentBuffer; // BGRA copy of the frame for GDI
 };
