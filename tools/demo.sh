@@ -32,3 +32,14 @@ echo "== the module =="
 echo
 echo "== rendering through \"$preset\" =="
 "$wine" "$host" render "$plugin" "$out/${preset// /_}.wav" --preset "$preset"
+
+# The editor in a real window on a virtual X display; its picture is saved.
+# Window runs use a Wine prefix of their own (see tools/testhost/editor.cmake).
+editorhost=$build/tools/testhost/editorhost.exe
+if [ -f "$editorhost" ] && command -v xvfb-run >/dev/null; then
+  echo
+  echo "== the editor =="
+  WINEPREFIX=$PWD/$build/wineprefix-window sh tools/testhost/editor-xvfb.sh "$wine" "$editorhost" "$plugin" \
+    "$out/editor.png" >"$out/editor.log" 2>&1 || { cat "$out/editor.log"; exit 1; }
+  echo "editor picture saved to $out/editor.png"
+fi
