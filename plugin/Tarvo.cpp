@@ -7,6 +7,7 @@
 #include "engine/EQCurve.h"
 #include "engine/FFT.h"
 #include "engine/Windows.h"
+#include "plugin/HelpManual.h"
 
 static_assert(kBandCount == TBandGainTable::kBandCount, "the processor's gain table covers the band table");
 static_assert(kTarvoWindowSize == kWindowBufferSize, "the window buffer holds the largest FFT");
@@ -149,6 +150,18 @@ bool Tarvo::ShowAboutBox() {
   if (!aboutBox) return false;
   EditorShowAboutBox();
   return true;
+}
+
+// The help page, owned by the editor's window (none without an editor). The
+// writer reports its own failures, so this always answers true. Outside
+// Windows there is no help page.
+bool Tarvo::ShowHelpManual() {
+#ifdef _WIN32
+  OpenHelpManual(GetNativeWindow());
+  return true;
+#else
+  return false;
+#endif
 }
 
 // --- Curve hand-over ------------------------------------------------------------------------

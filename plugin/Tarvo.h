@@ -85,6 +85,7 @@ public:
   void OnEditorClose() override;                   // UI thread
   void OnParamChange(int paramIdx) override;       // any thread
   bool ShowAboutBox() override;                    // UI thread
+  bool ShowHelpManual() override;                  // UI thread
   void OnIdle() override;                          // UI thread, every idle tick
 
   // --- State and presets (TarvoState.cpp); the thread that saves or applies -----------

@@ -1,5 +1,6 @@
 // Checks the help-page writer under Wine, with the shell's open call and the
-// message box replaced by doubles that only record what they were asked.
+// message box replaced by doubles that only record what they were asked; and
+// that the plug-in's help hook reaches the writer.
 //
 //   help_manual_test
 
@@ -12,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/vst3/HelpManualShell.h"
+#include "plugin/HelpManualShell.h"
+#include "plugin/Tarvo.h"
 #include "resources/HelpPage.h"
 #include "tools/testhost/Checks.h"
 
@@ -147,6 +149,27 @@ int main() {
   gShellResult = 32;  // 32 and below mean failure
   OpenHelpManualWith(nullptr, kFakeShell);
   c.Check(gBoxCalls.size() == 1 && gBoxCalls[0].owner == nullptr, "a result of 32 fails too; no owner, no parent");
+
+  // The plug-in's help hook: the writer with the real entry point (doubles
+  // installed), owned by the editor's window; without an editor, no owner.
+  c.Section("plug-in help hook");
+  SetHelpManualShell(&kFakeShell);
+  {
+    Tarvo plug;
+    DeleteFileW(file);
+    gShellCalls.clear();
+    gBoxCalls.clear();
+    gShellResult = 42;
+    c.Check(plug.ShowHelpManual(), "Tarvo::ShowHelpManual answers true");
+    c.Check(ReadFile(file) == Page(), "and has the page written");
+    c.Check(gShellCalls.size() == 1 && gShellCalls[0].file == file && gShellCalls[0].owner == nullptr,
+            "and opened");
+    gShellResult = SE_ERR_NOASSOC;
+    c.Check(plug.ShowHelpManual(), "a failing open still answers true");
+    c.Check(gBoxCalls.size() == 1 && gBoxCalls[0].owner == nullptr && gBoxCalls[0].text == L"Failed to open help manual!",
+            "after the writer's message box, with no owner while no editor is open");
+  }
+  SetHelpManualShell(nullptr);
 
   std::printf("%d checks, %d failed\n", c.Count(), c.Failures());
   return c.Failures() == 0 ? 0 : 1;

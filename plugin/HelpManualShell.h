@@ -12,6 +12,10 @@ struct THelpManualShell {
 // The real shell: ShellExecuteW and MessageBoxW.
 const THelpManualShell& DefaultHelpManualShell();
 
+// Makes OpenHelpManual use the given shell calls (a test's doubles) until it
+// is called again; null puts the real shell back. UI thread only.
+void SetHelpManualShell(const THelpManualShell* shell);
+
 // OpenHelpManual with the given shell calls.
 void OpenHelpManualWith(HWND owner, const THelpManualShell& shell);
 

@@ -1,4 +1,7 @@
-#include "plugin/vst3/HelpManual.h"
+#include "plugin/HelpManual.h"
+
+// The help page exists in the Windows deliverables only.
+#ifdef _WIN32
 
 #include <windows.h>
 #include <shellapi.h>
@@ -8,7 +11,7 @@
 #include <cwchar>
 #include <iterator>
 
-#include "plugin/vst3/HelpManualShell.h"
+#include "plugin/HelpManualShell.h"
 #include "resources/HelpPage.h"
 
 namespace {
@@ -17,6 +20,8 @@ constexpr char kProductName[] = "Lumo Zaverarev";
 constexpr wchar_t kHelpSubFolder[] = L"Orvane\\Lumo Zaverarev\\1.0\\";
 constexpr wchar_t kHelpFileName[] = L"help.html";
 constexpr wchar_t kOpenFailed[] = L"Failed to open help manual!";
+
+const THelpManualShell* gInstalledShell = nullptr;  // null: the real shell
 
 // Appends src to the path in dst; refuses (and leaves dst alone) when the
 // result would not fit into MAX_PATH characters with its terminator.
@@ -97,4 +102,10 @@ void OpenHelpManualWith(HWND owner, const THelpManualShell& shell) {
   if (reinterpret_cast<INT_PTR>(result) <= 32) ShowFailure(owner, shell);
 }
 
-void OpenHelpManual(void* ownerWindow) { OpenHelpManualWith(static_cast<HWND>(ownerWindow), DefaultHelpManualShell()); }
+void SetHelpManualShell(const THelpManualShell* shell) { gInstalledShell = shell; }
+
+void OpenHelpManual(void* ownerWindow) {
+  OpenHelpManualWith(static_cast<HWND>(ownerWindow), gInstalledShell ? *gInstalledShell : DefaultHelpManualShell());
+}
+
+#endif  // _WIN32
