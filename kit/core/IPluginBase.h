@@ -76,6 +76,12 @@ public:
     (void)startPos;
     return -1;
   }
+  // UnserializePluginState with a way back, for restores a host or a file
+  // asks for: a state reader may change part of the live state before it
+  // finds that the chunk is damaged, so when the chunk does not read, the
+  // live state from before the call is applied again (see IStateRollback).
+  // Same result as UnserializePluginState; no other hook runs.
+  int UnserializePluginStateOrRollBack(const IByteChunk& chunk, int startPos);
   // A state or preset has been applied. The base work sends every
   // parameter's normalised value to the editor (SendParameterValueFromAPI); plug-ins that override call it first.
   virtual void OnStateRestored();
@@ -144,6 +150,24 @@ private:
   // Empties the record's state and captures the live state into it.
   bool CapturePreset(IPreset& preset);
   IPresetStore mPresetStore{mNPresets};
+};
+
+// A copy of a plug-in's live state (its state chunk), taken before a restore
+// that may be refused half-way, to put the live state back then. Runs on the
+// thread that saves or applies state, like the state hooks.
+class IStateRollback {
+public:
+  explicit IStateRollback(IPluginBase& plug);
+  // False when the plug-in wrote no state: there is nothing to put back.
+  bool Ready() const { return mReady; }
+  // Applies the copy again (only the state reader runs; callers decide about
+  // OnPresetChange / OnStateRestored). Does nothing unless Ready().
+  void Undo();
+
+private:
+  IPluginBase& mPlug;
+  IByteChunk mLiveState;
+  bool mReady = false;
 };
 
 }  // namespace kit

@@ -146,6 +146,28 @@ bool IPluginBase::SerializePresets(IByteChunk& chunk) {
   return ok;
 }
 
+// --- Restores with a way back -----------------------------------------------------------
+
+IStateRollback::IStateRollback(IPluginBase& plug) : mPlug(plug) { mReady = plug.SerializePluginState(mLiveState); }
+
+void IStateRollback::Undo() {
+  if (!mReady) return;
+  // Applied twice: a plug-in may refuse a value that conflicts with another
+  // value still left from the refused chunk (a range whose ends would meet);
+  // on the second pass every other value is back to its own.
+  mPlug.UnserializePluginState(mLiveState, 0);
+  mPlug.UnserializePluginState(mLiveState, 0);
+}
+
+int IPluginBase::UnserializePluginStateOrRollBack(const IByteChunk& chunk, int startPos) {
+  IStateRollback rollback(*this);
+  const int pos = UnserializePluginState(chunk, startPos);
+  if (pos < 0) rollback.Undo();
+  return pos;
+}
+
+// --- The preset list ----------------------------------------------------------------------
+
 int IPluginBase::UnserializePresets(const IByteChunk& chunk, int startPos) {
   int pos = startPos;
   std::string name;  // a record whose name does not read takes the one before

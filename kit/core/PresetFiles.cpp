@@ -115,18 +115,12 @@ bool ReadWholeFile(const char* path, IByteChunk& bytes) {
 // load starts changing them and put back when the load is refused half-way.
 class LoadRollback {
 public:
-  explicit LoadRollback(IPluginBase& plug) : mPlug(plug), mStore(plug.GetPresetStore()) {
-    mHaveLiveState = plug.SerializePluginState(mLiveState);
-  }
-  bool Ready() const { return mHaveLiveState; }
+  explicit LoadRollback(IPluginBase& plug) : mPlug(plug), mStore(plug.GetPresetStore()), mLiveState(plug) {}
+  bool Ready() const { return mLiveState.Ready(); }
 
   void Undo() {
     mPlug.GetPresetStore() = mStore;
-    // Applied twice: a plug-in may refuse a value that conflicts with another
-    // value still left from the refused file (a range whose ends would
-    // meet); on the second pass every other value is back to its own.
-    mPlug.UnserializePluginState(mLiveState, 0);
-    mPlug.UnserializePluginState(mLiveState, 0);
+    mLiveState.Undo();
     mPlug.OnPresetChange();
     mPlug.OnStateRestored();
   }
@@ -134,8 +128,7 @@ public:
 private:
   IPluginBase& mPlug;
   IPresetStore mStore;
-  IByteChunk mLiveState;
-  bool mHaveLiveState = false;
+  IStateRollback mLiveState;
 };
 
 // Sets parameters from normalised big-endian float32 values at pos, in index

@@ -354,9 +354,9 @@ intptr_t IPlugVST2::SetChunk(int32_t index, intptr_t size, void* ptr) {
   if (bank && version >= static_cast<int32_t>(kChunkHeaderVersion)) {
     pos = mPlug->UnserializePresets(chunk, start);
   } else {
-    pos = mPlug->UnserializePluginState(chunk, start);
-    // Only a state that read completely replaces the current preset's copy:
-    // a broken chunk must not overwrite the stored preset too.
+    // A broken chunk leaves the live state as it was, and only a state that
+    // read completely replaces the current preset's copy.
+    pos = mPlug->UnserializePluginStateOrRollBack(chunk, start);
     if (pos >= 0) mPlug->ModifyCurrentPreset(nullptr);
   }
   if (pos < 0) return 0;

@@ -199,9 +199,10 @@ tresult IPlugVST3::setComponentStream(IBStream* state) {
     chunk.PutBytes(piece, got);
   }
 
-  const int pos = mPlug->UnserializePluginState(chunk, 0);
-  // A chunk that does not read is a failed restore: no bypass word belongs
-  // to it, and the state-restored hook does not run.
+  // A chunk that does not read is a failed restore: the live state stays as
+  // it was, no bypass word belongs to it, and the state-restored hook does
+  // not run.
+  const int pos = mPlug->UnserializePluginStateOrRollBack(chunk, 0);
   if (pos < 0) return kResultFalse;
 
   state->seek(pos, IBStream::kIBSeekSet, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ protected:
     l.swap(plug->log);
     return l;
   }
+  // The bytes of a program get-chunk call: the header and the live state.
+  std::vector<uint8_t> ProgramChunk() {
+    void* data = nullptr;
+    const intptr_t size = Dispatch(effect, effGetChunk, 1, 0, &data);
+    if (size <= 0 || !data) return {};
+    const auto* p = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(p, p + size);
+  }
 
   AEffect* effect = nullptr;
   ObservedTarvo* plug = nullptr;
@@ -109,6 +118,48 @@ TEST_F(TarvoVst2, ProgramAndChunkCallsRestoreThroughTheHooks) {
   TakeLog();
   EXPECT_EQ(Dispatch(effect, effSetChunk, 1, size, copy.data()), 1);
   EXPECT_EQ(TakeLog(), expected);
+}
+
+TEST_F(TarvoVst2, ARefusedChunkLeavesTheLiveStateAsItWas) {
+  Dispatch(effect, effOpen);
+  // A damaged chunk: another program's state chunk (header, curve, then the
+  // parameter block), cut at several points.
+  Dispatch(effect, effSetProgram, 0, 3);
+  const std::vector<uint8_t> other = ProgramChunk();
+  ASSERT_GT(other.size(), 100u);
+  const size_t params = 8 * kNumTarvoParams;
+  struct Case {
+    const char* what;
+    int kind;  // 1 = program chunk, 0 = bank
+    std::vector<uint8_t> bytes;
+  };
+  const auto cut = [&](size_t n) { return std::vector<uint8_t>(other.begin(), other.begin() + static_cast<long>(n)); };
+  const Case cases[] = {
+      {"the header alone", 1, cut(8)},
+      {"the node count alone", 1, cut(12)},
+      {"inside the nodes", 1, cut(21)},
+      {"no parameter block", 1, cut(other.size() - params)},
+      {"inside the parameter block", 1, cut(other.size() - params / 2 - 3)},
+      {"one byte short", 1, cut(other.size() - 1)},
+      {"the tag but fewer than eight bytes", 1, cut(6)},
+      {"fewer than four bytes", 1, {1, 2, 3}},
+      {"a bank of fewer than four bytes", 0, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A live state unlike the defaults and unlike the other program.
+    Dispatch(effect, effSetProgram, 0, 8);
+    effect->setParameter(effect, kParamRangeMax, 0.75f);
+    effect->setParameter(effect, kParamFftSize, 0.25f);
+    const std::vector<uint8_t> before = ProgramChunk();
+    ASSERT_NE(before, other);
+    TakeLog();
+    std::vector<uint8_t> bytes = c.bytes;
+    EXPECT_EQ(Dispatch(effect, effSetChunk, c.kind, static_cast<intptr_t>(bytes.size()), bytes.data()), 0);
+    EXPECT_EQ(ProgramChunk(), before);
+    const auto log = TakeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "restored"), 0);
+  }
 }
 
 TEST_F(TarvoVst2, FreshPlugInChunkIsHeaderAndDefaultState) {

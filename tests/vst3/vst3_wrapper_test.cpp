@@ -276,6 +276,25 @@ TEST(Vst3WrapperState, SetStateCasesFollowTheStreamAndTheWord) {
   }
 }
 
+TEST(Vst3WrapperState, ARefusedChunkLeavesTheLiveStateAsItWas) {
+  // Another state, cut inside its chunk: inside the marker, right after it
+  // (the reader has taken the marker), inside the first value, after it, and
+  // one byte short of the whole chunk.
+  const std::vector<uint8_t> other = StateBytes(42, {0.25, 0.0, 1.0}, 1);
+  for (const size_t keep : {2u, 4u, 9u, 12u, 27u}) {
+    SCOPED_TRACE("chunk cut to " + std::to_string(keep) + " bytes");
+    Wrapped w;
+    w.plug->marker = 5;
+    w.plug->GetParam(TestPlug::kGain)->Set(1.5);
+    w.plug->GetParam(TestPlug::kLatency)->Set(1);
+    const std::vector<uint8_t> before = w.State();
+    Stream s(std::vector<uint8_t>(other.begin(), other.begin() + static_cast<long>(keep)));
+    EXPECT_EQ(w.SetState(s), v3::kResultFalse);
+    EXPECT_EQ(w.State(), before);
+    EXPECT_EQ(w.plug->restored, 0);
+  }
+}
+
 TEST(Vst3WrapperState, RestoredStateRoundTripsAndSetsProcessingBypass) {
   Wrapped a, b;
   a.Controller()->setParamNormalized(kPreset, 2.0 / TestPlug::kNumPresets);  // "Double"
