@@ -23,27 +23,17 @@
 #include "kit/core/IEditorDelegate.h"
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/win32/IGraphicsWin.h"
+#include "tools/testhost/Checks.h"
+#include "tools/testhost/MessagePump.h"
 
 namespace {
 
-int gFailures = 0;
+using testhost::Checks;
+using testhost::PumpMessages;
 
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++gFailures;
-}
+Checks gChecks;
 
-void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
+void Check(bool ok, const std::string& what) { gChecks.Check(ok, what); }
 
 // The host window: records the keys the editor passes on.
 std::vector<WPARAM> gHostKeys;
@@ -212,7 +202,7 @@ int main() {
 
   HWND wnd = static_cast<HWND>(g.OpenWindow(host));
   Check(wnd != nullptr, "the window opens");
-  if (!wnd) return gFailures;
+  if (!wnd) return gChecks.Failures();
   wchar_t cls[64] = {};
   GetClassNameW(wnd, cls, 64);
   Check(std::wcscmp(cls, L"IPlugWndClass") == 0, "of class IPlugWndClass");
@@ -221,7 +211,7 @@ int main() {
   GetClientRect(wnd, &rc);
   Check(rc.right == 200 && rc.bottom == 100, "of the editor's size");
   Check(g.FrameIntervalMs() == 17, "its frame timer runs every 17 ms");
-  Pump(100);
+  PumpMessages(100);
   Check(g.GetTooltipWindow() != nullptr, "the tooltip window exists after the first frame");
 
   // Mouse.
@@ -319,7 +309,7 @@ int main() {
   Check(probe->Last() == "up 100,50 L" || probe->events[probe->events.size() - 2] == "up 100,50 L",
         "the release comes where the pointer stayed");
   g.HideMouseCursor(false);
-  Pump(30);
+  PumpMessages(30);
 
   // Scale: the window and the coordinates follow.
   g.SetDrawScale(2.f);
@@ -328,7 +318,7 @@ int main() {
   SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
   Check(probe->Last() == "down 50,30 L", "and window pixels become editor units: " + probe->Last());
   SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
-  Pump(60);
+  PumpMessages(60);
   g.SetDrawScale(1.f);
 
   // Resources of the module: by name and type; fewer than 8 bytes is none.
@@ -389,6 +379,6 @@ int main() {
   DestroyWindow(host);
   Check(g.GetWindow() == nullptr, "the host destroying its window closes ours");
   g.CloseWindow();
-  std::printf("%d failed\n", gFailures);
-  return gFailures;
+  std::printf("%d failed\n", gChecks.Failures());
+  return gChecks.Failures();
 }

@@ -12,6 +12,8 @@
 
 #include "kit/graphics/IImageCodec.h"
 #include "kit/vst3/Vst3PlugView.h"
+#include "tools/testhost/Checks.h"
+#include "tools/testhost/MessagePump.h"
 #include "tools/testhost/Vst2Host.h"
 #include "tools/testhost/Vst3Host.h"
 
@@ -22,25 +24,9 @@ namespace {
 constexpr wchar_t kHostWindowClass[] = L"TarvoTestHostEditorFrame";
 constexpr wchar_t kEditorWindowClass[] = L"IPlugWndClass";
 
-int gFailures = 0;
+Checks gChecks;
 
-void Check(bool ok, const char* what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-  if (!ok) ++gFailures;
-}
-
-// Runs the host's message loop for ms milliseconds, as a host's UI thread does.
-void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
+void Check(bool ok, const std::string& what) { gChecks.Check(ok, what); }
 
 LRESULT CALLBACK HostWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hWnd, msg, wParam, lParam);
@@ -150,7 +136,7 @@ void Click(HWND wnd, int x, int y, bool right = false) {
   PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
   PostMessageW(wnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
   PostMessageW(wnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
-  Pump(60);
+  PumpMessages(60);
 }
 
 void DoubleClick(HWND wnd, int x, int y) {
@@ -159,7 +145,7 @@ void DoubleClick(HWND wnd, int x, int y) {
   PostMessageW(wnd, WM_LBUTTONUP, 0, at);
   PostMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   PostMessageW(wnd, WM_LBUTTONUP, 0, at);
-  Pump(60);
+  PumpMessages(60);
 }
 
 void Drag(HWND wnd, int x, int y, int toX, int toY) {
@@ -167,13 +153,13 @@ void Drag(HWND wnd, int x, int y, int toX, int toY) {
   for (int i = 1; i <= 8; ++i)
     PostMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + (toX - x) * i / 8, y + (toY - y) * i / 8));
   PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(toX, toY));
-  Pump(60);
+  PumpMessages(60);
 }
 
 void Key(HWND wnd, WPARAM vk) {
   PostMessageW(wnd, WM_KEYDOWN, vk, 1);
   PostMessageW(wnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
-  Pump(40);
+  PumpMessages(40);
 }
 
 // The points the check presses: places of the editor's controls (curve-slot
@@ -196,7 +182,7 @@ void Interact(HWND editor) {
   Key(editor, VK_ESCAPE);
   Click(editor, 650, 200);   // meter
   PostMessageW(editor, WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
-  Pump(100);
+  PumpMessages(100);
 }
 
 // The tooltip window the editor made: a tooltip window owned by the
@@ -418,7 +404,7 @@ std::string Narrow(const std::wstring& w) {
 }  // namespace
 
 int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
-  gFailures = 0;
+  gChecks = Checks{};
   std::unique_ptr<EditorSession> session;
   std::string error;
   if (EndsWith(pluginPath, L".vst3")) {
@@ -435,7 +421,7 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
 
   HWND host = CreateHostWindow(700, 450);
   Check(host != nullptr, "the host window exists");
-  if (!host) return gFailures;
+  if (!host) return gChecks.Failures();
 
   // Open: a child window of the editor's class in the host's window.
   Check(session->Open(host), "the editor opens in the host window");
@@ -443,11 +429,11 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
   Check(reported.cx == 700 && reported.cy == 450, "the editor reports 700 x 450");
   HWND editor = EditorWindow(host);
   Check(editor != nullptr, "a child window of class \"IPlugWndClass\" is in the host window");
-  if (!editor) return gFailures;
+  if (!editor) return gChecks.Failures();
   const SIZE size = ClientSize(editor);
   Check(size.cx == 700 && size.cy == 450, "the editor window is 700 x 450");
   Check((GetWindowLongW(editor, GWL_STYLE) & WS_CHILD) != 0 && IsWindowVisible(editor), "it is a visible child");
-  Pump(300);  // the frame timer draws
+  PumpMessages(300);  // the frame timer draws
 
   // What the window shows: the embedded background, where no control covers it.
   const kit::APIBitmap background = EmbeddedImage(session->module, L"background.png");
@@ -460,7 +446,7 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
   // Mouse and keys through real window messages; the editor stays alive.
   Interact(editor);
   Check(IsWindow(editor) && EditorWindow(host) == editor, "the editor survives clicks, drags, wheel and keys");
-  Pump(200);
+  PumpMessages(200);
   shot = Capture(editor);
   Check(SameRegion(shot, background, 0, 0, 255, 34), "the title strip is intact after the input");
   std::vector<uint8_t> png;
@@ -470,7 +456,7 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
 
   // Resize (VST3 only): the window and the drawing follow the scale.
   if (session->Resize(host, 1050, 675)) {
-    Pump(200);
+    PumpMessages(200);
     const SIZE big = ClientSize(editor);
     Check(big.cx == 1050 && big.cy == 675, "after a resize to 1.5x the editor window is 1050 x 675");
     Check(session->Size().cx == 1050, "the view reports the new size");
@@ -480,7 +466,7 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
               Near(scaled.At(1046, 671), background.At(697, 447)),
           "the scaled editor is drawn over the whole window");
     session->Resize(host, 700, 450);
-    Pump(100);
+    PumpMessages(100);
     Check(ClientSize(editor).cx == 700, "and back to 700 x 450");
   }
 
@@ -499,22 +485,22 @@ int EditorCommand(const std::wstring& pluginPath, const std::wstring& pngPath) {
 
   // Close and reopen: a new window each time.
   session->Close();
-  Pump(50);
+  PumpMessages(50);
   Check(!IsWindow(editor) && EditorWindow(host) == nullptr, "closing removes the editor window");
   Check(!HasTooltipWindow(host), "and its tooltip window");
   Check(session->Open(host), "the editor opens again");
   HWND again = EditorWindow(host);
   Check(again != nullptr && ClientSize(again).cx == 700, "a new editor window of 700 x 450");
-  Pump(200);
+  PumpMessages(200);
   if (again) Check(SameRegion(Capture(again), background, 0, 0, 255, 34), "the reopened editor draws");
   session->Close();
-  Pump(50);
+  PumpMessages(50);
   Check(EditorWindow(host) == nullptr, "closed again");
   session.reset();
   DestroyWindow(host);
-  Pump(20);
-  std::printf("%d failed\n", gFailures);
-  return gFailures;
+  PumpMessages(20);
+  std::printf("%d failed\n", gChecks.Failures());
+  return gChecks.Failures();
 }
 
 }  // namespace testhost

@@ -14,6 +14,7 @@
 
 #include "kit/vst2/IPlugVST2.h"
 #include "tools/testhost/Checks.h"
+#include "tools/testhost/MessagePump.h"
 #include "tools/testhost/Vst2Host.h"
 
 namespace testhost {
@@ -142,18 +143,6 @@ std::vector<ListRecord> ParseBank(const std::vector<uint8_t>& bank) {
     records.push_back(std::move(r));
   }
   return records;
-}
-
-void PumpMessages(int ms) {
-  const DWORD until = GetTickCount() + static_cast<DWORD>(ms);
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (static_cast<int>(until - GetTickCount()) > 0);
 }
 
 std::vector<double> Impulse(size_t n, size_t at, double level = 1.0) {

@@ -13,6 +13,7 @@
 
 #include "tools/testhost/Audio.h"
 #include "tools/testhost/Checks.h"
+#include "tools/testhost/MessagePump.h"
 #include "tools/testhost/Vst3Checks.h"
 #include "tools/testhost/Vst3Host.h"
 
@@ -82,18 +83,6 @@ std::vector<uint8_t> DefaultStateStream() {
   for (double p : {15.0, -15.0, 4.0, 4.0, 1.0, 0.0, 1.0, 100.0, 0.0}) b.Put(p);
   b.Put<int32_t>(0);
   return b.v;
-}
-
-void PumpMessages(int ms) {
-  const DWORD until = GetTickCount() + static_cast<DWORD>(ms);
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (static_cast<int>(until - GetTickCount()) > 0);
 }
 
 // Committed private memory of the process, summed over its address space.
