@@ -11,31 +11,14 @@
 #include <vector>
 
 #include "engine/EQCurve.h"
+#include "tests/engine/NodeLists.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Node {
-  float freq;
-  float gain;
-  bool operator==(const Node& o) const { return freq == o.freq && gain == o.gain; }
-};
+using namespace nodelists;
 
-std::ostream& operator<<(std::ostream& os, const Node& n) { return os << "{" << n.freq << ", " << n.gain << "}"; }
-
-std::vector<Node> Nodes(const TEQNodeList& list) {
-  std::vector<Node> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back({list.Get(i)->freq, list.Get(i)->gain});
-  return out;
-}
-
-void SetNodes(TEQNodeList& list, const std::vector<Node>& nodes) {
-  list.Empty();
-  for (const Node& n : nodes) list.Add(new TEQNode{FindBand(n.freq), n.freq, n.gain});
-}
-
-const std::vector<Node> kDefault{{10, 0}, {20000, 0}};
 const std::vector<Node> kCustom{{10, 2}, {300, -4}, {20000, 1}};
 
 class BandFile : public ::testing::Test {

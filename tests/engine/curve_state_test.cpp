@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/EQCurve.h"
+#include "tests/engine/NodeLists.h"
 
 // Allocation accounting for the reader's worst case: under a sanitizer through
 // its allocation hooks, otherwise through a replacement operator new.
@@ -53,24 +54,7 @@ size_t AllocatedBy(Fn&& fn) {
   return gAllocated;
 }
 
-struct Node {
-  float freq;
-  float gain;
-  bool operator==(const Node& o) const { return freq == o.freq && gain == o.gain; }
-};
-
-std::vector<Node> Nodes(const TEQNodeList& list) {
-  std::vector<Node> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back({list.Get(i)->freq, list.Get(i)->gain});
-  return out;
-}
-
-void SetNodes(TEQNodeList& list, const std::vector<Node>& nodes) {
-  list.Empty();
-  for (const Node& n : nodes) list.Add(new TEQNode{FindBand(n.freq), n.freq, n.gain});
-}
-
-const std::vector<Node> kDefault{{10.0f, 0.0f}, {20000.0f, 0.0f}};
+using namespace nodelists;
 
 std::vector<uint8_t> Bytes(const kit::IByteChunk& chunk) {
   return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
