@@ -27,16 +27,22 @@ void PrepareControl(IControl& c, IGraphics& g, IEditorDelegate& dlg) {
   c.SetDelegate(dlg);
 }
 
+// A control joining the list: wired up, then told it exists and of its size
+// and scale.
+void InitAttachedControl(IControl& c, IGraphics& g, IEditorDelegate& dlg) {
+  PrepareControl(c, g, dlg);
+  c.OnInit();
+  c.OnResize();
+  c.OnRescale();
+}
+
 } // namespace
 
 IControl* IGraphics::AttachControl(IControl* pControl, int tag, const char* group) {
   if (!pControl)
     return nullptr;
   std::unique_ptr<IControl> owned(pControl);
-  PrepareControl(*pControl, *this, *mDelegate);
-  pControl->OnInit();
-  pControl->OnResize();
-  pControl->OnRescale();
+  InitAttachedControl(*pControl, *this, *mDelegate);
   pControl->SetTagAndGroup(tag, group);
   mControls.push_back(std::move(owned));
   return pControl;
@@ -46,10 +52,7 @@ IControl* IGraphics::AttachBackgroundControl(IControl* pControl) {
   if (!pControl)
     return nullptr;
   std::unique_ptr<IControl> owned(pControl);
-  PrepareControl(*pControl, *this, *mDelegate);
-  pControl->OnInit();
-  pControl->OnResize();
-  pControl->OnRescale();
+  InitAttachedControl(*pControl, *this, *mDelegate);
   mControls.insert(mControls.begin(), std::move(owned));
   return pControl;
 }
