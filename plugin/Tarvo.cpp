@@ -114,12 +114,7 @@ Tarvo::~Tarvo() {
   engine = nullptr;
   curve = nullptr;
   window = nullptr;
-  slotSelector = nullptr;
-  presetDialog = nullptr;
-  presetBar = nullptr;
-  nodeDialog = nullptr;
-  eqControl = nullptr;
-  aboutBox = nullptr;
+  ClearControlPointers();
   presetName.clear();
 }
 
@@ -137,7 +132,10 @@ void Tarvo::OnEditorOpen() {
   }
 }
 
-void Tarvo::OnEditorClose() {
+void Tarvo::OnEditorClose() { ClearControlPointers(); }
+
+// The controls belong to the graphics object: forget them before it deletes them.
+void Tarvo::ClearControlPointers() {
   slotSelector = nullptr;
   presetDialog = nullptr;
   presetBar = nullptr;

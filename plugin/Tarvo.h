@@ -151,6 +151,7 @@ public:
   std::string presetName;
 
 private:
+  void ClearControlPointers();
   // Adds "Default" and the factory presets (construction only).
   void AddPresets();
 
