@@ -225,6 +225,64 @@ TEST_F(Fft, LargeSizesAgreeWithPlainDftAtSampledBins) {
   }
 }
 
+// One pass of size n straight from its definition, in long double: forward
+// (decimation in frequency) or inverse (its transpose).
+std::vector<LComplex> ReferencePass(const std::vector<double>& z, int n, bool inverse) {
+  std::vector<LComplex> v(n);
+  for (int i = 0; i < n; ++i) v[i] = LComplex(z[2 * i], z[2 * i + 1]);
+  const int q = n / 4;
+  const LComplex i1(0, 1);
+  for (int k = 0; k < q; ++k) {
+    const long double angle = 2.0L * std::numbers::pi_v<long double> * k / n;
+    const LComplex w(std::cos(angle), std::sin(angle));
+    if (!inverse) {
+      const LComplex u = v[k], f = v[k + q], a = u - v[k + 2 * q], b = f - v[k + 3 * q];
+      v[k] = u + v[k + 2 * q];
+      v[k + q] = f + v[k + 3 * q];
+      v[k + 2 * q] = (a + i1 * b) * w;
+      v[k + 3 * q] = (a - i1 * b) * std::conj(w);
+    } else {
+      const LComplex u = v[k], f = v[k + q], p = v[k + 2 * q] * std::conj(w), pp = v[k + 3 * q] * w;
+      v[k] = u + (p + pp);
+      v[k + 2 * q] = u - (p + pp);
+      v[k + q] = f - i1 * (p - pp);
+      v[k + 3 * q] = f + i1 * (p - pp);
+    }
+  }
+  return v;
+}
+
+TEST_F(Fft, PassesFollowTheirDefinitionAtEverySize) {
+  for (bool wideKernels : Kernels()) {
+    FftUseWideKernels(wideKernels);
+    for (int n = 8; n <= kFftMaxSize; n *= 2) {
+      // Size 8 has no table; a null one must do.
+      const double* table = n >= 16 ? FftTwiddleTable(n) : nullptr;
+      for (bool inverse : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "n " << n << (inverse ? " inverse" : " forward")
+                                          << (wideKernels ? " wide" : " baseline"));
+        // A guard value after the n slots shows that nothing beyond them is touched.
+        std::vector<double> z = Random(2 * n + 2);
+        const std::vector<LComplex> expect = ReferencePass(z, n, inverse);
+        const double guard[2] = {z[2 * n], z[2 * n + 1]};
+        if (inverse)
+          FftInversePass(z.data(), table, n / 8);
+        else
+          FftForwardPass(z.data(), table, n / 8);
+        double err = 0;
+        int worst = 0;
+        for (int i = 0; i < n; ++i) {
+          const double e = static_cast<double>(std::abs(expect[i] - LComplex(z[2 * i], z[2 * i + 1])));
+          if (e > err) err = e, worst = i;
+        }
+        EXPECT_LT(err, 4e-15) << "worst slot " << worst;
+        EXPECT_EQ(z[2 * n], guard[0]);
+        EXPECT_EQ(z[2 * n + 1], guard[1]);
+      }
+    }
+  }
+}
+
 TEST_F(Fft, RoundTripsScaleByNAndTwoN) {
   for (bool wideKernels : Kernels()) {
     FftUseWideKernels(wideKernels);
