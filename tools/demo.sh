@@ -11,8 +11,8 @@ build=${1:-build/mingw}
 preset=${DEMO_PRESET:-Telephone}
 
 host=$build/tools/testhost/testhost.exe
-plugin=$build/plugin/vst3/Tarvo.vst3
-for f in "$host" "$plugin"; do
+plugin=$build/plugin/vst3/Tarvo.vst3   # the bundle folder; the host loads the module inside
+for f in "$host" "$plugin/Contents/x86_64-win/Tarvo.vst3"; do
   [ -f "$f" ] || { echo "demo: $f is missing; build the MinGW tree first" >&2; exit 1; }
 done
 

@@ -159,9 +159,10 @@ void CheckModule(const std::wstring& path, Checks& c) {
 
   c.Section("version resource");
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  const std::wstring file = Vst3ModuleFile(path);
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
   std::vector<uint8_t> info(size);
-  if (!c.Check(size > 0 && GetFileVersionInfoW(path.c_str(), 0, size, info.data()), "the module has version information"))
+  if (!c.Check(size > 0 && GetFileVersionInfoW(file.c_str(), 0, size, info.data()), "the module has version information"))
     return;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT len = 0;

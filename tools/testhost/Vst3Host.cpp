@@ -126,10 +126,21 @@ void ParamChanges::Add(v3::ParamID id, int offset, double value) {
 
 // ---------------------------------------------------------------------------
 
+std::wstring Vst3ModuleFile(const std::wstring& path) {
+  std::wstring folder = path;
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return path;
+  const size_t slash = folder.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+  return folder + L"\\Contents\\x86_64-win\\" + name;
+}
+
 Vst3Module::~Vst3Module() { Unload(); }
 
 bool Vst3Module::Load(const std::wstring& path, std::string& error) {
-  handle = LoadLibraryW(path.c_str());
+  const std::wstring file = Vst3ModuleFile(path);
+  handle = LoadLibraryW(file.c_str());
   if (!handle) {
     error = "LoadLibraryW failed (error " + std::to_string(GetLastError()) + ")";
     return false;

@@ -117,7 +117,12 @@ private:
   std::vector<std::unique_ptr<ParamQueue>> mQueues;
 };
 
-// The loaded module file.
+// The module file a VST3 path names. A bundle folder "X.vst3" holds its
+// module at X.vst3/Contents/x86_64-win/X.vst3, which is what hosts load; a
+// path that is not a folder names the module itself.
+std::wstring Vst3ModuleFile(const std::wstring& path);
+
+// The loaded module file (Load takes the bundle folder or the module).
 class Vst3Module {
 public:
   ~Vst3Module();
