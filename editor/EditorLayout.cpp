@@ -74,18 +74,36 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   g.LoadFont(kEditorFontName, kEditorFontFile);
 
   // 7. The controls, attached in this order, which is their drawing order
-  //    (the reverse of the order in which the mouse finds them):
-  //     1 EQ curve control (tag 22)     10 "Spline Curves" switch
-  //     2 preset name dialog            11 "Limiter" switch
-  //     3 node dialog                   12 Bypass switch (BypassAction)
-  //     4 VU meter                      13 dry/wet knob ("knob_56.png")
-  //     5 "Range Max" field             14 preset bar
-  //     6 "Range Min" field             15 help button ("btn_help.png")
-  //     7 "FFT Size" drop-down          16 about box ("about.png")
-  //     8 "Window Type" drop-down       17 curve-slot selector ("preset_selector.png")
-  //     9 "Logarithmic Level" switch
-  //    Each plug-in pointer is set before its control is attached.
-  (void)editorTextStyle; // for controls 2, 3, 5 to 8, 14 and 16
+  //    (the reverse of the order in which the mouse finds them). Each plug-in
+  //    pointer is set before its control is attached.
+
+  // 1: EQ curve control (tag 22); its node-dialog link is set after control 3.
+
+  // 2: preset name dialog.
+
+  // 3: node dialog.
+
+  // 4: VU meter.
+
+  // 5, 6: "Range Max" and "Range Min" fields.
+
+  // 7, 8: "FFT Size" and "Window Type" drop-downs.
+
+  // 9 to 11: "Logarithmic Level", "Spline Curves" and "Limiter" switches.
+
+  // 12: Bypass switch (BypassAction).
+
+  // 13: dry/wet knob ("knob_56.png").
+
+  // 14: preset bar; its preset-dialog link is set right after it is attached.
+
+  // 15: help button ("btn_help.png").
+
+  // 16: about box ("about.png").
+
+  // 17: curve-slot selector ("preset_selector.png").
+
+  (void)editorTextStyle;  // for controls 2, 3, 5 to 8, 14 and 16
 }
 
 void Tarvo::BypassAction(kit::IControl* pControl) {

@@ -1,13 +1,18 @@
 # The editor under Wine in real windows, on a virtual X display (xvfb-run):
 # - editorhost opens the editor of each deliverable in a host window, drives
 #   it with window messages and saves a picture of it into artifacts/ (which
-#   CI keeps);
+#   CI keeps); each file of scenarios/ adds one more check of the editor,
+#   run for both deliverables;
 # - editor_backend_check runs the Win32 backend of the graphics kit on its
 #   own: mouse, keys, cursor, scale, resources, message box, file dialogs.
 # Included from this folder's CMakeLists.txt after the Wine test helpers exist.
+file(GLOB TARVO_EDITOR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenarios/*.cpp)
 add_executable(editorhost
   ${CMAKE_CURRENT_LIST_DIR}/EditorHostMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorScenario.cpp
+  ${TARVO_EDITOR_SCENARIOS}
   ${CMAKE_CURRENT_LIST_DIR}/Vst3Host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Vst2Host.cpp)
 target_include_directories(editorhost PRIVATE ${PROJECT_SOURCE_DIR})
@@ -52,6 +57,17 @@ if(XVFB_RUN)
     tarvo_wine_window_test(vst2_editor $<TARGET_FILE:editorhost> $<TARGET_FILE:Tarvo.dll>
                            ${TARVO_ARTIFACTS}/editor_vst2.png)
   endif()
+  foreach(_scenario_file ${TARVO_EDITOR_SCENARIOS})
+    get_filename_component(_scenario ${_scenario_file} NAME_WE)
+    if(TARGET Tarvo.vst3)
+      tarvo_wine_window_test(vst3_editor_${_scenario} $<TARGET_FILE:editorhost> $<TARGET_FILE:Tarvo.vst3>
+                             ${TARVO_ARTIFACTS} ${_scenario})
+    endif()
+    if(TARGET Tarvo.dll)
+      tarvo_wine_window_test(vst2_editor_${_scenario} $<TARGET_FILE:editorhost> $<TARGET_FILE:Tarvo.dll>
+                             ${TARVO_ARTIFACTS} ${_scenario})
+    endif()
+  endforeach()
 else()
   message(STATUS "xvfb-run not found: the editor window tests are left out")
 endif()

@@ -1,0 +1,143 @@
+#pragma once
+// What the editor checks share: the host's window, one opening of a
+// deliverable's editor in it (VST3: the editor view attached to the window;
+// VST2: the editor calls), pictures of what the window shows, and real mouse
+// and key messages sent to the editor's window.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kit/graphics/IBitmap.h"
+#include "kit/vst3/Vst3PlugView.h"
+#include "tools/testhost/Vst2Host.h"
+#include "tools/testhost/Vst3Host.h"
+
+namespace testhost {
+
+// --- Windows and pictures ----------------------------------------------------------------
+
+// The host's top-level window with a client area of w x h.
+HWND CreateHostWindow(int w, int h);
+void ResizeHostWindow(HWND hWnd, int w, int h);
+// The editor's child window (class "IPlugWndClass") inside the host's window.
+HWND EditorWindow(HWND host);
+SIZE ClientSize(HWND hWnd);
+// What the window shows, read back from its device context (opaque RGBA,
+// premultiplied like every picture of the kit).
+kit::APIBitmap Capture(HWND hWnd);
+// An image embedded in the plug-in's module (resource type "PNG").
+kit::APIBitmap EmbeddedImage(HMODULE module, const wchar_t* name);
+// Whether two pictures agree exactly inside a rectangle (pixels).
+bool SameRegion(const kit::APIBitmap& a, const kit::APIBitmap& b, int l, int t, int r, int bottom);
+// Two pixels of nearly the same colour (scaled drawing may round differently).
+bool Near(const uint8_t* a, const uint8_t* b);
+// Writes a picture as PNG; false when it could not be written.
+bool SavePicture(const kit::APIBitmap& picture, const std::wstring& path);
+// The tooltip window the editor made for the host's window.
+bool HasTooltipWindow(HWND host);
+
+// --- Input, as Windows sends it to the window under the pointer ----------------------------
+// Each posts the messages, then lets the host's UI thread run for a while.
+
+void Click(HWND wnd, int x, int y, bool right = false);
+void DoubleClick(HWND wnd, int x, int y);
+void Drag(HWND wnd, int x, int y, int toX, int toY);
+void Key(HWND wnd, WPARAM vk);
+// One wheel message at a point of the window's client area (delta in
+// WHEEL_DELTA units of 120 per notch; keys are MK_ flags).
+void Wheel(HWND wnd, int x, int y, int delta, WPARAM keys = 0);
+
+// --- Modal windows -----------------------------------------------------------------------
+
+// A message box the plug-in showed: its caption, its static texts and its owner.
+struct MessageBoxSeen {
+  bool seen = false;
+  std::wstring caption, text;
+  HWND owner = nullptr;
+};
+
+// Runs action on this thread while a timer watches for a message box in the
+// modal loop it opens, reads it and dismisses it with OK.
+MessageBoxSeen WatchMessageBox(const std::function<void()>& action);
+
+// --- One opening of the editor -----------------------------------------------------------
+
+struct EditorSession {
+  virtual ~EditorSession() = default;
+  virtual bool IsVst3() const = 0;
+  virtual bool Open(HWND host) = 0;
+  virtual void Close() = 0;
+  virtual SIZE Size() = 0;
+  // Resizes an open editor (false where the format cannot).
+  virtual bool Resize(HWND, int, int) { return false; }
+  // Sets "Range Min" and then "Range Max" to 0 dB from the UI thread, which
+  // the plug-in refuses with a message box (false where the format delivers
+  // host parameter changes only with audio blocks).
+  virtual bool RefuseRange() { return false; }
+  HMODULE module = nullptr;
+};
+
+class HostFrame : public HostObject<kit::vst3::IPlugFrame> {
+public:
+  explicit HostFrame(HWND host) : mHost(host) {}
+  v3::tresult KIT_VST3_CALL resizeView(kit::vst3::IPlugView* view, kit::vst3::ViewRect* r) override;
+
+private:
+  HWND mHost;
+};
+
+class Vst3Session final : public EditorSession {
+public:
+  ~Vst3Session() override;
+  bool Load(const std::wstring& path, std::string& error);
+  bool IsVst3() const override { return true; }
+  bool Open(HWND host) override;
+  void Close() override;
+  SIZE Size() override;
+  bool Resize(HWND host, int w, int h) override;
+
+  // The instance, for the host side of a check (its component handler
+  // records the edits the editor reports; Start() before processing).
+  Vst3Instance& Instance() { return mInstance; }
+
+private:
+  Vst3Module mModule;
+  v3::IPluginFactory* mFactory = nullptr;
+  HostApplication mHostApp{"Tarvo Test Host"};
+  Vst3Instance mInstance;
+  kit::vst3::IPlugView* mView = nullptr;
+  std::unique_ptr<HostFrame> mFrame;
+};
+
+class Vst2Session final : public EditorSession {
+public:
+  ~Vst2Session() override;
+  bool Load(const std::wstring& path, std::string& error);
+  bool IsVst3() const override { return false; }
+  bool Open(HWND host) override;
+  void Close() override;
+  bool RefuseRange() override;
+  SIZE Size() override;
+
+  // The effect, for the host side of a check (TakeHostCalls() returns what
+  // the plug-in called back).
+  Vst2Effect& Effect() { return mEffect; }
+
+private:
+  Vst2Module mModule;
+  Vst2Effect mEffect;
+  bool mOpen = false;
+};
+
+// Loads a ".vst3" (module file or bundle folder) or ".dll" deliverable;
+// null with the reason in error when it cannot.
+std::unique_ptr<EditorSession> LoadEditorSession(const std::wstring& pluginPath, std::string& error);
+
+std::string Narrow(const std::wstring& w);
+bool EndsWith(const std::wstring& s, const wchar_t* suffix);
+
+}  // namespace testhost
