@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/BandTable.h"
 #include "engine/FFT.h"
 #include "engine/Windows.h"
 
@@ -14,28 +15,6 @@ static_assert(std::atomic<const TBandGainTable*>::is_always_lock_free);
 namespace {
 
 constexpr int kBands = TSpectralProcessor::kBandCount;
-
-// Rounds to 15 significant digits, the precision the band table is kept in.
-double Round15(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.14e", v);
-  return std::strtod(text, nullptr);
-}
-
-// {lower, upper} edges of the band table; built once, before any processor
-// exists (function-local statics are initialised thread-safely).
-const double (*BandEdgeTable())[2] {
-  static const auto* table = [] {
-    static double edges[kBands][2];
-    for (int i = 0; i < kBands; ++i) {
-      const double centre = 10.0 * std::pow(10.0, i / 80.0);
-      edges[i][0] = Round15(centre * std::pow(10.0, -1.0 / 160.0));
-      edges[i][1] = Round15(centre * std::pow(10.0, 1.0 / 160.0));
-    }
-    return edges;
-  }();
-  return table;
-}
 
 // Natural bin of a band edge: round(edgeHz * binsPerHz), halves away from
 // zero, limited to 0 .. limit (a value that is not a number gives limit).
@@ -49,6 +28,10 @@ int EdgeBin(double hz, double binsPerHz, int limit) {
   return bin - whole >= 0.5 ? whole + 1 : whole;
 }
 
+// A gain that is not a number, infinite or beyond kGainLimit in size leaves
+// its band untouched: nothing from a damaged table reaches the audio.
+double UsableGain(double g) { return std::fabs(g) <= TSpectralProcessor::kGainLimit ? g : 1.0; }
+
 void Fill(std::vector<std::vector<double>>& buffers, int channels, int size) {
   buffers.assign(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(size), 0.0));
 }
@@ -59,8 +42,7 @@ void Zero(std::vector<std::vector<double>>& buffers) {
 
 }  // namespace
 
-TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency)
-    : padded(padToMaxLatency), bandEdges(BandEdgeTable()) {
+TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency) : padded(padToMaxLatency) {
   Allocate();
   Configure();
 }
@@ -133,6 +115,7 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
       const double y = dry * delay[dryPos] + outputHop[j][hopIndex];
       out[j][i] = y;
       double x = in[j][i];
+      if (!(std::fabs(x) <= kInputLimit)) x = 0.0;  // not a number, infinite or absurdly large: silence
       if (pad) {
         double& slot = padDelay[j][padPos];
         const double delayed = slot;
@@ -209,10 +192,10 @@ void TSpectralProcessor::ApplyBandGains(const TBandGainTable& table, double* con
   const int half = fftSize / 2;
   const double binsPerHz = table.binsPerHz;
   for (int b = 0; b < kBands; ++b) {
-    const double g = table.bandGains[b];
-    if (g == 1.0) continue;  // a gain that is not a number is applied
-    const int lo = EdgeBin(bandEdges[b][0], binsPerHz, half);
-    const int hi = EdgeBin(bandEdges[b][1], binsPerHz, half);
+    const double g = UsableGain(table.bandGains[b]);
+    if (g == 1.0) continue;
+    const int lo = EdgeBin(kBandTable[b][kBandLower], binsPerHz, half);
+    const int hi = EdgeBin(kBandTable[b][kBandUpper], binsPerHz, half);
     for (int c = 0; c < channels; ++c) {
       double* w = work[c];
       for (int j = lo; j < hi; ++j) {

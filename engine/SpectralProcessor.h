@@ -20,12 +20,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/BandTable.h"
+
 // The gains the processor applies: one linear factor per row of the band
-// table (row i centred on 10 * 10^(i / 80) Hz, edges at the centre times
-// 10^(+-1/160)), and the bins-per-Hz factor (N / sample rate) they are meant
-// for. 1.0 leaves a band untouched.
+// table (kBandTable), and the bins-per-Hz factor (N / sample rate) they are
+// meant for. 1.0 leaves a band untouched.
 struct TBandGainTable {
-  static constexpr int kBandCount = 265;
+  static constexpr int kBandCount = ::kBandCount;
   double bandGains[kBandCount];
   double binsPerHz;
 };
@@ -36,6 +37,12 @@ public:
   static constexpr int kBandCount = TBandGainTable::kBandCount;
   // Limiter threshold (linear): the gain is threshold / envelope above it.
   static constexpr double kLimiterThreshold = 0.9;
+  // Input samples beyond this size (and those that are not finite numbers)
+  // count as silence on both paths, and band gains beyond it (or not finite)
+  // as 1: with both bounded, no sum in the transforms, the overlap-add or the
+  // limiter can overflow, so the output and the limiter stay finite.
+  static constexpr double kInputLimit = 1e100;
+  static constexpr double kGainLimit = 1e100;
 
   // padToMaxLatency selects the variant with the input pad line.
   explicit TSpectralProcessor(bool padToMaxLatency = false);
@@ -65,9 +72,10 @@ public:
                bool bypass);
 
   // Multiplies the bins of each channel's transformed frame by the gains:
-  // for every band whose gain is not exactly 1, the natural bins from
-  // round(lower edge * binsPerHz) to round(upper edge * binsPerHz) - 1, both
-  // limited to fftSize / 2. order is the order table of size fftSize / 2.
+  // for every band-table row whose gain is not exactly 1, the natural bins
+  // from round(lower edge * binsPerHz) to round(upper edge * binsPerHz) - 1,
+  // both limited to fftSize / 2. A gain that is not finite or beyond
+  // kGainLimit counts as 1. order is the order table of size fftSize / 2.
   // A bin whose imaginary part is exactly 0 while its real part is not is
   // left as it is.
   void ApplyBandGains(const TBandGainTable& gains, double* const* work, int channels,
@@ -120,8 +128,6 @@ private:
 
   const bool padded;
   std::atomic<const TBandGainTable*> gains{nullptr};
-  // {lower edge, upper edge} of each band-table row, in Hz.
-  const double (*bandEdges)[2];
 };
 
 // The settings the plug-in pushes into its processor.

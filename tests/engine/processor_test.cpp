@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "engine/BandTable.h"
 #include "engine/FFT.h"
 #include "engine/SpectralProcessor.h"
 #include "engine/Windows.h"
@@ -18,6 +20,8 @@
 namespace {
 
 using Signal = std::vector<std::vector<double>>;  // [channel][sample]
+
+constexpr int kTestWorkSize = 8192;  // a channel's transform buffer
 
 TBandGainTable UnityTable(double binsPerHz) {
   TBandGainTable t;
@@ -268,48 +272,127 @@ TEST(SpectralProcessor, MetersFallByTheDecayFactor) {
   EXPECT_GT(mono.processor.peakMeters[0].load(), 0.5);
 }
 
-TEST(SpectralProcessor, BandGainsReachExactlyTheBinsOfTheirBand) {
+// The natural bin of a band edge: round(edge * binsPerHz), halves away from
+// zero, limited to N / 2.
+int EdgeBin(double edgeHz, double binsPerHz, int n) {
+  return std::min(n / 2, static_cast<int>(std::round(edgeHz * binsPerHz)));
+}
+
+TEST(SpectralProcessor, BandGainsReachExactlyTheBinsOfTheirBandTableRow) {
+  // Every row gets its own gain, so the factor found in a bin names the row
+  // that scaled it: each bin must carry the gain of the row whose edges (from
+  // the band table) enclose it, and bins outside every row stay untouched.
   FftInit();
-  const int n = 8192;
-  const double sr = 48000.0;
-  TSpectralProcessor p;
-  ConfigureProcessor(p, {1, sr, 6, n, kWindowHanning});
-  const double bph = n / sr;
-  const int32_t* order = FftOrderTable(n / 2);
-  for (int band : {0, 1, 80, 160, 200, 264}) {
-    SCOPED_TRACE(::testing::Message() << "band " << band);
-    TBandGainTable t = UnityTable(bph);
-    t.bandGains[band] = 0.25;
-    std::vector<double> work(n, 1.0);
-    double* w = work.data();
-    p.ApplyBandGains(t, &w, 1, order);
-    const double centre = 10.0 * std::pow(10.0, band / 80.0);
-    const int lo = static_cast<int>(std::round(centre * std::pow(10.0, -1.0 / 160.0) * bph));
-    const int hi = static_cast<int>(std::round(centre * std::pow(10.0, 1.0 / 160.0) * bph));
-    for (int bin = 0; bin < n / 2; ++bin) {
-      const double expect = bin >= lo && bin < hi ? 0.25 : 1.0;
-      ASSERT_EQ(work[2 * order[bin]], expect) << "bin " << bin;
-      ASSERT_EQ(work[2 * order[bin] + 1], expect) << "bin " << bin;
+  TBandGainTable t{};
+  for (int b = 0; b < kBandCount; ++b) t.bandGains[b] = 1.0 + (b + 1) / 1024.0;
+  for (int n : {512, 2048, 8192}) {
+    for (double sr : {32000.0, 44100.0, 48000.0, 96000.0}) {
+      SCOPED_TRACE(::testing::Message() << "N " << n << " at " << sr << " Hz");
+      TSpectralProcessor p;
+      ConfigureProcessor(p, {1, sr, 6, n, kWindowHanning});
+      t.binsPerHz = n / sr;
+      const int32_t* order = FftOrderTable(n / 2);
+      std::vector<double> work(kTestWorkSize, 1.0);
+      double* w = work.data();
+      p.ApplyBandGains(t, &w, 1, order);
+      std::vector<double> expect(n / 2, 1.0);
+      for (int b = 0; b < kBandCount; ++b) {
+        const int lo = EdgeBin(kBandTable[b][kBandLower], t.binsPerHz, n);
+        const int hi = EdgeBin(kBandTable[b][kBandUpper], t.binsPerHz, n);
+        for (int bin = lo; bin < hi; ++bin) {
+          ASSERT_EQ(expect[bin], 1.0) << "bin " << bin << " in two rows";
+          expect[bin] = t.bandGains[b];
+        }
+      }
+      for (int bin = 0; bin < n / 2; ++bin) {
+        ASSERT_EQ(work[2 * order[bin]], expect[bin]) << "bin " << bin;
+        ASSERT_EQ(work[2 * order[bin] + 1], expect[bin]) << "bin " << bin;
+      }
+      for (int i = n; i < kTestWorkSize; ++i) ASSERT_EQ(work[i], 1.0) << "beyond the frame: " << i;
     }
   }
 
-  // A purely real bin is left alone; a gain that is not a number is applied.
-  TBandGainTable t = UnityTable(bph);
+  // A purely real bin is left alone.
+  const int n = 8192;
+  const double bph = n / 48000.0;
+  TSpectralProcessor p;
+  ConfigureProcessor(p, {1, 48000.0, 6, n, kWindowHanning});
+  const int32_t* order = FftOrderTable(n / 2);
+  TBandGainTable u = UnityTable(bph);
   const int band = 200;
-  const double centre = 10.0 * std::pow(10.0, band / 80.0);
-  const int bin = static_cast<int>(std::round(centre * bph));  // well inside the band's bins
-  t.bandGains[band] = 3.0;
+  const int bin = static_cast<int>(std::round(kBandTable[band][kBandCentre] * bph));
+  u.bandGains[band] = 3.0;
   std::vector<double> work(n, 0.0);
   work[2 * order[bin]] = 2.0;
   double* w = work.data();
-  p.ApplyBandGains(t, &w, 1, order);
+  p.ApplyBandGains(u, &w, 1, order);
   EXPECT_EQ(work[2 * order[bin]], 2.0);
   work[2 * order[bin] + 1] = 1.0;
-  p.ApplyBandGains(t, &w, 1, order);
+  p.ApplyBandGains(u, &w, 1, order);
   EXPECT_EQ(work[2 * order[bin]], 6.0);
-  t.bandGains[band] = std::nan("");
-  p.ApplyBandGains(t, &w, 1, order);
-  EXPECT_TRUE(std::isnan(work[2 * order[bin]]));
+}
+
+TEST(SpectralProcessor, UnusableBandGainsLeaveTheirBandAlone) {
+  // A damaged gain table (not a number, infinities, absurd sizes) never puts
+  // anything but finite audio out: such a band is passed as if its gain were
+  // 1, the other bands keep their gains.
+  const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300};
+  const Signal in = Noise(2, 3 * 2048, 0.8);
+  for (int n : {512, 2048}) {
+    Rig reference(n);
+    for (int b = 0; b < kBandCount; ++b) reference.gains.bandGains[b] = b % 3 == 0 ? 1.0 : 0.5;
+    reference.processor.SetBandGains(&reference.gains);
+    const Signal expect = reference.Run(in);
+    for (double g : bad) {
+      SCOPED_TRACE(::testing::Message() << "N " << n << " gain " << g);
+      Rig rig(n);
+      for (int b = 0; b < kBandCount; ++b) rig.gains.bandGains[b] = b % 3 == 0 ? g : 0.5;
+      rig.processor.SetBandGains(&rig.gains);
+      const Signal out = rig.Run(in);
+      for (int j = 0; j < 2; ++j)
+        for (size_t i = 0; i < in[0].size(); ++i) ASSERT_EQ(out[j][i], expect[j][i]) << "sample " << i;
+      EXPECT_TRUE(std::isfinite(rig.processor.limiterEnv));
+    }
+  }
+}
+
+TEST(SpectralProcessor, NonFiniteInputCountsAsSilenceOnBothPaths) {
+  // Single bad samples and a run of them, on one channel: the output is
+  // exactly that of the same input with silence in their place, on the wet
+  // and the dry path, plain and padded, with and without bypass, and the
+  // limiter's envelope stays finite.
+  const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -std::numeric_limits<double>::max()};
+  for (int n : {512, 8192}) {
+    for (bool padded : {false, true}) {
+      for (bool bypass : {false, true}) {
+        for (double x : bad) {
+          SCOPED_TRACE(::testing::Message() << "N " << n << (padded ? " padded" : "") << (bypass ? " bypass" : "")
+                                            << " sample " << x);
+          const int length = 8192 + 3 * n;
+          Signal in = Noise(2, length, 0.7, 21);
+          Signal silenced = in;
+          for (int i : {3, n + 17, 2 * n + 5}) {
+            in[1][i] = x;
+            silenced[1][i] = 0.0;
+          }
+          for (int i = n / 2; i < n / 2 + 40; ++i) {
+            in[0][i] = x;
+            silenced[0][i] = 0.0;
+          }
+          Rig rig(n, 2, 48000.0, kWindowBlackman, padded);
+          Rig clean(n, 2, 48000.0, kWindowBlackman, padded);
+          for (Rig* r : {&rig, &clean}) r->Mix(0.5, 0.8);
+          const Signal out = rig.Run(in, 512, bypass);
+          const Signal expect = clean.Run(silenced, 512, bypass);
+          for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < length; ++i) ASSERT_EQ(out[j][i], expect[j][i]) << "channel " << j << " sample " << i;
+          EXPECT_TRUE(std::isfinite(rig.processor.limiterEnv));
+          EXPECT_TRUE(std::isfinite(rig.processor.peakMeters[0].load()));
+          EXPECT_TRUE(std::isfinite(rig.processor.peakMeters[1].load()));
+        }
+      }
+    }
+  }
 }
 
 // Amplitude of the sine of frequency hz in v[from .. end), by correlation.
@@ -373,7 +456,7 @@ TEST(SpectralProcessor, LowSampleRateTouchesOnlyTheFirstHalfOfTheSlots) {
   Rig unity(8192, 2, sr);
   Rig cut(8192, 2, sr);
   for (int b = 0; b < TBandGainTable::kBandCount; ++b)
-    if (10.0 * std::pow(10.0, b / 80.0) * std::pow(10.0, -1.0 / 160.0) > 16000.0) cut.gains.bandGains[b] = 0.0;
+    if (kBandTable[b][kBandLower] > 16000.0) cut.gains.bandGains[b] = 0.0;
   const Signal in = Noise(2, 3 * 8192, 0.5);
   const Signal a = unity.Run(in), b = cut.Run(in);
   for (int j = 0; j < 2; ++j)
