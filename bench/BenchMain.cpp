@@ -18,9 +18,12 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      if (run.run_type != Run::RT_Aggregate) continue;
+      if (run.aggregate_name == "min") results[run.run_name.str()].minCpuNanoseconds = run.GetAdjustedCPUTime();
+      if (run.aggregate_name != "median") continue;
       Result& r = results[run.run_name.str()];
       r.nanoseconds = run.GetAdjustedRealTime();
+      r.cpuNanoseconds = run.GetAdjustedCPUTime();
       for (const auto& [name, counter] : run.counters) r.counters[name] = counter.value;
     }
   }

@@ -10,10 +10,14 @@
 
 namespace bench {
 
-// Median real time per iteration in nanoseconds and median counters, by
-// benchmark name (without the aggregate suffix).
+// Median real time per iteration in nanoseconds, median CPU time, the
+// smallest CPU time of the repetitions (for benchmarks that ask for the "min"
+// statistic) and median counters, by benchmark name (without the aggregate
+// suffix).
 struct Result {
   double nanoseconds = 0;
+  double cpuNanoseconds = 0;
+  double minCpuNanoseconds = 0;
   std::map<std::string, double> counters;
 };
 using Results = std::map<std::string, Result>;

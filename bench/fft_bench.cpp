@@ -1,11 +1,15 @@
 // FftReal forward plus inverse against FFTW's double r2c / c2r (planned with
-// FFTW_MEASURE) at the processor's sizes, and the ratio ours / FFTW per size.
-// "FftReal" uses the kernels FftInit picks for this processor; "FftRealBaseline"
-// forces the x86-64 baseline build.
+// FFTW_MEASURE) at the processor's sizes, and the ratio ours / FFTW per size in
+// CPU time. Both sides do the same work per iteration: copy the input in, one
+// forward and one inverse transform. "FftReal" uses the build FftInit picks
+// for this processor; "FftRealBaseline" forces the x86-64 baseline build.
+// The shared main repeats every benchmark in random interleaved order; the
+// summary gives the medians and the minima of the repetitions.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -27,7 +31,7 @@ std::vector<double> Input(int n) {
 
 void RunOurs(benchmark::State& state, bool wide) {
   FftInit();
-  const bool was = FftWideKernels();
+  const EFftKernels was = FftKernelsInUse();
   FftUseWideKernels(wide);
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> x = Input(n);
@@ -39,7 +43,7 @@ void RunOurs(benchmark::State& state, bool wide) {
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
   }
-  FftUseWideKernels(was);
+  FftUseKernels(was);
 }
 
 void BM_FftReal(benchmark::State& state) { RunOurs(state, true); }
@@ -65,15 +69,17 @@ void BM_Fftw(benchmark::State& state) {
   fftw_free(in);
 }
 
-BENCHMARK(BM_FftReal)->RangeMultiplier(2)->Range(512, 8192);
-BENCHMARK(BM_FftRealBaseline)->RangeMultiplier(2)->Range(512, 8192);
-BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(512, 8192);
+double Smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_FftReal)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_FftRealBaseline)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
 
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& r) {
-    std::printf("\nFftReal forward + inverse, median time per pair, ours / FFTW (r2c + c2r, FFTW_MEASURE)\n");
-    std::printf("%6s %12s %12s %12s %9s %12s\n", "N", "ours ns", "baseline ns", "FFTW ns", "ours/FFTW",
-                "baseline/FFTW");
+    std::printf("\nFftReal forward + inverse against FFTW r2c + c2r (FFTW_MEASURE), CPU ns per pair\n");
+    std::printf("%6s %10s %10s %10s %10s %12s %11s %14s\n", "N", "ours med", "FFTW med", "ours min", "FFTW min",
+                "ratio (med)", "ratio (min)", "baseline/FFTW");
     for (int n = 512; n <= 8192; n *= 2) {
       auto find = [&](const char* name) {
         char key[64];
@@ -82,11 +88,13 @@ const bool kSummary = [] {
       };
       const auto ours = find("BM_FftReal"), base = find("BM_FftRealBaseline"), fftw = find("BM_Fftw");
       if (ours == r.end() || base == r.end() || fftw == r.end()) continue;
-      std::printf("%6d %12.0f %12.0f %12.0f %9.2f %12.2f\n", n, ours->second.nanoseconds, base->second.nanoseconds,
-                  fftw->second.nanoseconds, ours->second.nanoseconds / fftw->second.nanoseconds,
-                  base->second.nanoseconds / fftw->second.nanoseconds);
+      const bench::Result &o = ours->second, &f = fftw->second;
+      std::printf("%6d %10.0f %10.0f %10.0f %10.0f %12.2f %11.2f %14.2f\n", n, o.cpuNanoseconds, f.cpuNanoseconds,
+                  o.minCpuNanoseconds, f.minCpuNanoseconds, o.cpuNanoseconds / f.cpuNanoseconds,
+                  o.minCpuNanoseconds / f.minCpuNanoseconds, base->second.cpuNanoseconds / f.cpuNanoseconds);
     }
-    std::printf("(wide kernels in use: %s)\n", FftWideKernels() ? "AVX" : "none, baseline only");
+    FftInit();
+    std::printf("(our build in use: %s)\n", FftKernelsName(FftKernelsInUse()));
   });
   return true;
 }();

@@ -8,6 +8,7 @@
 #if !defined(__SSE2__)
 #error "The transforms need SSE2 (every x86-64 processor has it)"
 #endif
+#include <cpuid.h>
 #include <immintrin.h>
 
 // Conjugate-pair split-radix transforms. Every size is fixed code: sizes 4, 8
@@ -15,9 +16,9 @@
 // they are needed; the others are routines made of one pass and three smaller
 // transforms. The forward routines decimate in frequency (pass first), the
 // inverse routines are their transposes (sub-transforms first, pass last).
-// The kernels (FFTKernels.inc) are built twice, for the x86-64 baseline and
-// for AVX; FftInit picks the AVX build when the processor and the system
-// support it.
+// The kernels (FFTKernels.inc) are built once per instruction set: the x86-64
+// baseline (SSE2), AVX, and AVX2 with FMA; FftInit picks the fastest one that
+// the processor and the system support.
 
 #define FFT_INLINE inline __attribute__((always_inline))
 
@@ -36,28 +37,103 @@ static_assert(TwiddleOffset(65536) == kFftTwiddlePairs);
 alignas(64) double gTwiddle[2 * kFftTwiddlePairs];
 alignas(64) int32_t gOrder[kFftOrderTablesLength];
 std::atomic<int> gFftReady{0};
-std::atomic<bool> gWide{false};
 std::once_flag gFftOnce;
 
-bool CpuHasAvx() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
+// ---------------------------------------------------------------------------
+// Processor features. The wide builds need the instructions (cpuid) and the
+// system's saving of the wide registers on a thread switch (xgetbv).
+
+struct CpuFeatures {
+  bool avx = false;
+  bool avx2Fma = false;
+};
+
+CpuFeatures DetectCpu() {
+  CpuFeatures f;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
+  const bool osxsave = (ecx >> 27) & 1, avx = (ecx >> 28) & 1, fma = (ecx >> 12) & 1;
+  if (!osxsave || !avx) return f;
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  if ((xcr0 & 0x6) != 0x6) return f;  // SSE and AVX state
+  f.avx = true;
+  unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+  if (maxLeaf >= 7) {
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    f.avx2Fma = fma && ((ebx >> 5) & 1);
+  }
+  return f;
+}
+
+const CpuFeatures& Cpu() {
+  static const CpuFeatures features = DetectCpu();
+  return features;
 }
 
 namespace baseline {
-#define FFT_WIDE 0
+#define FFT_ISA 0
 #include "engine/FFTKernels.inc"
-#undef FFT_WIDE
+#undef FFT_ISA
 }  // namespace baseline
 
+// clang takes target attributes through its own pragma.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
-namespace wide {
-#define FFT_WIDE 1
+#endif
+namespace avx {
+#define FFT_ISA 1
 #include "engine/FFTKernels.inc"
-#undef FFT_WIDE
-}  // namespace wide
+#undef FFT_ISA
+}  // namespace avx
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+namespace avx2 {
+#define FFT_ISA 2
+#include "engine/FFTKernels.inc"
+#undef FFT_ISA
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+struct KernelSet {
+  void (*complex)(double*, int, int);
+  void (*realPass)(double*, const double*, int, int);
+  void (*forwardPass)(double*, const double*, int);
+  void (*inversePass)(double*, const double*, int);
+};
+
+constexpr KernelSet kKernelSets[kFftKernelsCount] = {
+    {baseline::ComplexTransform, baseline::RealTransformPass, baseline::ForwardPass, baseline::InversePass},
+    {avx::ComplexTransform, avx::RealTransformPass, avx::ForwardPass, avx::InversePass},
+    {avx2::ComplexTransform, avx2::RealTransformPass, avx2::ForwardPass, avx2::InversePass},
+};
+
+std::atomic<int> gKernels{0};
+
+FFT_INLINE const KernelSet& Kernels() { return kKernelSets[gKernels.load(std::memory_order_relaxed)]; }
+
+EFftKernels BestKernels() {
+  if (Cpu().avx2Fma) return EFftKernels::Avx2Fma;
+  if (Cpu().avx) return EFftKernels::Avx;
+  return EFftKernels::Baseline;
+}
 
 void BuildTables() {
   constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -88,7 +164,7 @@ void BuildTables() {
     t[0] = 0;
     for (uint32_t l = 1; l < d; ++l) t[d - FftOrderIndex(l, d)] = static_cast<int32_t>(l);
   }
-  gWide.store(CpuHasAvx(), std::memory_order_relaxed);
+  gKernels.store(static_cast<int>(BestKernels()), std::memory_order_relaxed);
   gFftReady.store(1, std::memory_order_release);
 }
 
@@ -99,9 +175,35 @@ void FftInit() {
   std::call_once(gFftOnce, BuildTables);
 }
 
-void FftUseWideKernels(bool enable) { gWide.store(enable && CpuHasAvx(), std::memory_order_relaxed); }
+bool FftKernelsSupported(EFftKernels kernels) {
+  switch (kernels) {
+    case EFftKernels::Baseline: return true;
+    case EFftKernels::Avx: return Cpu().avx;
+    case EFftKernels::Avx2Fma: return Cpu().avx2Fma;
+  }
+  return false;
+}
 
-bool FftWideKernels() { return gWide.load(std::memory_order_relaxed); }
+bool FftUseKernels(EFftKernels kernels) {
+  if (!FftKernelsSupported(kernels)) return false;
+  gKernels.store(static_cast<int>(kernels), std::memory_order_relaxed);
+  return true;
+}
+
+EFftKernels FftKernelsInUse() { return static_cast<EFftKernels>(gKernels.load(std::memory_order_relaxed)); }
+
+const char* FftKernelsName(EFftKernels kernels) {
+  switch (kernels) {
+    case EFftKernels::Baseline: return "SSE2";
+    case EFftKernels::Avx: return "AVX";
+    case EFftKernels::Avx2Fma: return "AVX2+FMA";
+  }
+  return "?";
+}
+
+void FftUseWideKernels(bool enable) { FftUseKernels(enable ? BestKernels() : EFftKernels::Baseline); }
+
+bool FftWideKernels() { return FftKernelsInUse() != EFftKernels::Baseline; }
 
 uint32_t FftOrderIndex(uint32_t l, uint32_t D) {
   if (D <= 2) return l;
@@ -125,33 +227,21 @@ const double* FftTwiddleTable(int M) {
 
 void FftForwardPass(double* buffer, const double* table, int n8) {
   if (n8 < 1 || 8 * n8 > kFftMaxSize) return;
-  if (FftWideKernels())
-    wide::ForwardPass(buffer, table, 8 * n8);
-  else
-    baseline::ForwardPass(buffer, table, 8 * n8);
+  Kernels().forwardPass(buffer, table, 8 * n8);
 }
 
 void FftInversePass(double* buffer, const double* table, int n8) {
   if (n8 < 1 || 8 * n8 > kFftMaxSize) return;
-  if (FftWideKernels())
-    wide::InversePass(buffer, table, 8 * n8);
-  else
-    baseline::InversePass(buffer, table, 8 * n8);
+  Kernels().inversePass(buffer, table, 8 * n8);
 }
 
 void FftComplex(double* buffer, int n, int inverse) {
-  if (FftWideKernels())
-    wide::ComplexTransform(buffer, n, inverse);
-  else
-    baseline::ComplexTransform(buffer, n, inverse);
+  Kernels().complex(buffer, n, inverse);
 }
 
 void FftRealPass(double* buffer, const double* table, int n, int inverse) {
   if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
-  if (FftWideKernels())
-    wide::RealTransformPass(buffer, table, n, inverse);
-  else
-    baseline::RealTransformPass(buffer, table, n, inverse);
+  Kernels().realPass(buffer, table, n, inverse);
 }
 
 void FftReal(double* buffer, int n, int inverse) {

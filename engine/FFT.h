@@ -62,10 +62,23 @@ const int32_t* FftOrderTables();
 // M = 512, M / 8 - 1 pairs from 1024 up.
 const double* FftTwiddleTable(int M);
 
-// The transforms come in two builds with the same results up to rounding: one
-// for the x86-64 baseline and a faster one for processors with AVX, which
-// FftInit selects when the processor supports it. Tests and benchmarks use
-// these to run the baseline build on any machine; call only while no
-// transform runs.
+// The transforms come in several builds with the same results up to
+// rounding, from the x86-64 baseline (SSE2, runs everywhere) up to AVX2 with
+// fused multiply-add. FftInit selects the fastest build that the processor
+// and the operating system support. Tests and benchmarks switch builds with
+// these; call them only while no transform runs.
+enum class EFftKernels { Baseline = 0, Avx = 1, Avx2Fma = 2 };
+constexpr int kFftKernelsCount = 3;
+
+// Whether this processor and system can run a build.
+bool FftKernelsSupported(EFftKernels kernels);
+// Switches to a build; returns false and changes nothing if it is unsupported.
+bool FftUseKernels(EFftKernels kernels);
+EFftKernels FftKernelsInUse();
+// "SSE2", "AVX" or "AVX2+FMA".
+const char* FftKernelsName(EFftKernels kernels);
+
+// enable: the fastest supported build; otherwise the baseline build.
 void FftUseWideKernels(bool enable);
+// Whether a build other than the baseline is in use.
 bool FftWideKernels();

@@ -1,14 +1,17 @@
 // Transforms against their definitions: order tables, twiddle tables, a plain
 // DFT in long double, round trips and the documented special inputs. Every
-// numeric test runs both kernel builds (baseline and AVX, where available).
+// numeric test runs once per kernel build (FftBuild/<build>); a build that this
+// processor cannot run is skipped with a message.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/FFT.h"
@@ -33,19 +36,9 @@ std::vector<int> SlotOrder(int d) {
   return s;
 }
 
-std::vector<bool> Kernels() {
-  FftUseWideKernels(true);
-  if (FftWideKernels()) return {false, true};
-  return {false};
-}
-
 class Fft : public ::testing::Test {
 protected:
-  void SetUp() override {
-    FftInit();
-    wasWide = FftWideKernels();
-  }
-  void TearDown() override { FftUseWideKernels(wasWide); }
+  void SetUp() override { FftInit(); }
 
   std::vector<double> Random(int count) {
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -55,7 +48,20 @@ protected:
   }
 
   std::mt19937_64 rng{12345};
-  bool wasWide = false;
+};
+
+// The numeric tests, run on the build named by the parameter.
+class FftBuild : public Fft, public ::testing::WithParamInterface<EFftKernels> {
+protected:
+  void SetUp() override {
+    Fft::SetUp();
+    was = FftKernelsInUse();
+    if (!FftUseKernels(GetParam()))
+      GTEST_SKIP() << "this processor cannot run the " << FftKernelsName(GetParam()) << " build";
+  }
+  void TearDown() override { FftUseKernels(was); }
+
+  EFftKernels was = EFftKernels::Baseline;
 };
 
 TEST_F(Fft, OrderTablesMatchTheListedTables) {
@@ -117,8 +123,7 @@ TEST_F(Fft, TwiddleTablesHoldTheCircle) {
   EXPECT_EQ(FftTwiddleTable(32768) + 2 * 4095, FftTwiddleTable(16) + 2 * kFftTwiddlePairs);
 }
 
-TEST_F(Fft, AgreesWithPlainDftUpTo4096) {
-  const auto kernels = Kernels();
+TEST_P(FftBuild, AgreesWithPlainDftUpTo4096) {
   for (int n = 2; n <= 4096; n *= 2) {
     // Roots of unity once per size, in long double.
     std::vector<LComplex> root(n);
@@ -140,39 +145,35 @@ TEST_F(Fft, AgreesWithPlainDftUpTo4096) {
       xHat[k] = sx;
     }
     const double tol = 2e-16 * n * std::max(1.0, std::log2(n));
-    for (bool wideKernels : kernels) {
-      FftUseWideKernels(wideKernels);
-      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
-      std::vector<double> zf = z;
-      FftComplex(zf.data(), n, 0);
-      const int32_t* t = FftOrderTable(n);
-      double err = 0;
-      for (int k = 0; k < n; ++k)
-        err = std::max(err, static_cast<double>(std::abs(zHat[k] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1]))));
-      EXPECT_LT(err, tol) << "complex";
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    std::vector<double> zf = z;
+    FftComplex(zf.data(), n, 0);
+    const int32_t* t = FftOrderTable(n);
+    double err = 0;
+    for (int k = 0; k < n; ++k)
+      err = std::max(err, static_cast<double>(std::abs(zHat[k] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1]))));
+    EXPECT_LT(err, tol) << "complex";
 
-      std::vector<double> xf = x;
-      FftReal(xf.data(), n, 0);
-      const int h = n / 2;
-      err = std::max(std::abs(xf[0] - 2.0 * static_cast<double>(xHat[0].real())),
-                     std::abs(xf[1] - 2.0 * static_cast<double>(xHat[h].real())));
-      if (h >= 2) {
-        const int32_t* th = FftOrderTable(h);
-        for (int k = 1; k < h; ++k)
-          err = std::max(err, static_cast<double>(std::abs(2.0L * xHat[k] -
-                                                           LComplex(xf[2 * th[k]], xf[2 * th[k] + 1]))));
-      }
-      EXPECT_LT(err, 2 * tol) << "real";
+    std::vector<double> xf = x;
+    FftReal(xf.data(), n, 0);
+    const int h = n / 2;
+    err = std::max(std::abs(xf[0] - 2.0 * static_cast<double>(xHat[0].real())),
+                   std::abs(xf[1] - 2.0 * static_cast<double>(xHat[h].real())));
+    if (h >= 2) {
+      const int32_t* th = FftOrderTable(h);
+      for (int k = 1; k < h; ++k)
+        err = std::max(err, static_cast<double>(std::abs(2.0L * xHat[k] -
+                                                         LComplex(xf[2 * th[k]], xf[2 * th[k] + 1]))));
     }
+    EXPECT_LT(err, 2 * tol) << "real";
   }
 }
 
-TEST_F(Fft, LargeSizesAgreeWithPlainDftAtSampledBins) {
+TEST_P(FftBuild, LargeSizesAgreeWithPlainDftAtSampledBins) {
   // A round trip cannot see a wrong factor that the forward and inverse
   // passes share, so the sizes above 4096 (the real transform of 8192 is the
   // processor's default) are checked against the definition at bins around
   // every change of factor reading plus a spread of others.
-  const auto kernels = Kernels();
   for (int n = 8192; n <= kFftMaxSize; n *= 2) {
     std::vector<LComplex> root(n);
     for (int j = 0; j < n; ++j) {
@@ -202,24 +203,21 @@ TEST_F(Fft, LargeSizesAgreeWithPlainDftAtSampledBins) {
     }
 
     const double tol = 2e-16 * n * std::log2(n);
-    for (bool wideKernels : kernels) {
-      FftUseWideKernels(wideKernels);
-      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
-      std::vector<double> zf = z, xf = x;
-      FftComplex(zf.data(), n, 0);
-      FftReal(xf.data(), n, 0);
-      const int32_t* t = FftOrderTable(n);
-      const int32_t* th = FftOrderTable(h);
-      for (size_t i = 0; i < bins.size(); ++i) {
-        const int k = bins[i];
-        EXPECT_LT(std::abs(zHat[i] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1])), tol) << "complex bin " << k;
-        if (k == 0) {
-          EXPECT_NEAR(xf[0], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real DC";
-        } else if (k == h) {
-          EXPECT_NEAR(xf[1], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real Nyquist";
-        } else if (k < h) {
-          EXPECT_LT(std::abs(2.0L * xHat[i] - LComplex(xf[2 * th[k]], xf[2 * th[k] + 1])), 2 * tol) << "real bin " << k;
-        }
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    std::vector<double> zf = z, xf = x;
+    FftComplex(zf.data(), n, 0);
+    FftReal(xf.data(), n, 0);
+    const int32_t* t = FftOrderTable(n);
+    const int32_t* th = FftOrderTable(h);
+    for (size_t i = 0; i < bins.size(); ++i) {
+      const int k = bins[i];
+      EXPECT_LT(std::abs(zHat[i] - LComplex(zf[2 * t[k]], zf[2 * t[k] + 1])), tol) << "complex bin " << k;
+      if (k == 0) {
+        EXPECT_NEAR(xf[0], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real DC";
+      } else if (k == h) {
+        EXPECT_NEAR(xf[1], 2.0 * static_cast<double>(xHat[i].real()), tol) << "real Nyquist";
+      } else if (k < h) {
+        EXPECT_LT(std::abs(2.0L * xHat[i] - LComplex(xf[2 * th[k]], xf[2 * th[k] + 1])), 2 * tol) << "real bin " << k;
       }
     }
   }
@@ -252,164 +250,145 @@ std::vector<LComplex> ReferencePass(const std::vector<double>& z, int n, bool in
   return v;
 }
 
-TEST_F(Fft, PassesFollowTheirDefinitionAtEverySize) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    for (int n = 8; n <= kFftMaxSize; n *= 2) {
-      // Size 8 has no table; a null one must do.
-      const double* table = n >= 16 ? FftTwiddleTable(n) : nullptr;
-      for (bool inverse : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "n " << n << (inverse ? " inverse" : " forward")
-                                          << (wideKernels ? " wide" : " baseline"));
-        // A guard value after the n slots shows that nothing beyond them is touched.
-        std::vector<double> z = Random(2 * n + 2);
-        const std::vector<LComplex> expect = ReferencePass(z, n, inverse);
-        const double guard[2] = {z[2 * n], z[2 * n + 1]};
-        if (inverse)
-          FftInversePass(z.data(), table, n / 8);
-        else
-          FftForwardPass(z.data(), table, n / 8);
-        double err = 0;
-        int worst = 0;
-        for (int i = 0; i < n; ++i) {
-          const double e = static_cast<double>(std::abs(expect[i] - LComplex(z[2 * i], z[2 * i + 1])));
-          if (e > err) err = e, worst = i;
-        }
-        EXPECT_LT(err, 4e-15) << "worst slot " << worst;
-        EXPECT_EQ(z[2 * n], guard[0]);
-        EXPECT_EQ(z[2 * n + 1], guard[1]);
-      }
-    }
-  }
-}
-
-TEST_F(Fft, RoundTripsScaleByNAndTwoN) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    for (int n = 2; n <= kFftMaxSize; n *= 2) {
-      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
-      const double tol = 4e-16 * std::log2(2.0 * n);
-      const std::vector<double> z = Random(2 * n);
-      std::vector<double> y = z;
-      FftComplex(y.data(), n, 0);
-      FftComplex(y.data(), n, 1);
+TEST_P(FftBuild, PassesFollowTheirDefinitionAtEverySize) {
+  for (int n = 8; n <= kFftMaxSize; n *= 2) {
+    // Size 8 has no table; a null one must do.
+    const double* table = n >= 16 ? FftTwiddleTable(n) : nullptr;
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << (inverse ? " inverse" : " forward"));
+      // A guard value after the n slots shows that nothing beyond them is touched.
+      std::vector<double> z = Random(2 * n + 2);
+      const std::vector<LComplex> expect = ReferencePass(z, n, inverse);
+      const double guard[2] = {z[2 * n], z[2 * n + 1]};
+      if (inverse)
+        FftInversePass(z.data(), table, n / 8);
+      else
+        FftForwardPass(z.data(), table, n / 8);
       double err = 0;
-      for (int i = 0; i < 2 * n; ++i) err = std::max(err, std::abs(y[i] / n - z[i]));
-      EXPECT_LT(err, tol) << "complex";
-
-      const std::vector<double> x = Random(n);
-      y = x;
-      FftReal(y.data(), n, 0);
-      FftReal(y.data(), n, 1);
-      err = 0;
-      for (int i = 0; i < n; ++i) err = std::max(err, std::abs(y[i] / (2.0 * n) - x[i]));
-      EXPECT_LT(err, tol) << "real";
-    }
-  }
-}
-
-TEST_F(Fft, SmallestSizesFollowTheirFormulas) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    double r2[2] = {3.0, 5.0};
-    FftReal(r2, 2, 0);
-    EXPECT_EQ(r2[0], 16.0);
-    EXPECT_EQ(r2[1], -4.0);
-    FftReal(r2, 2, 1);
-    EXPECT_EQ(r2[0], 12.0);
-    EXPECT_EQ(r2[1], 20.0);
-
-    // Size 4: bins 0, 2, 3, 1 in slots 0..3.
-    const std::complex<double> z[4] = {{1, 2}, {-3, 0.5}, {4, -1}, {0.25, 7}};
-    double buf[8];
-    for (int i = 0; i < 4; ++i) {
-      buf[2 * i] = z[i].real();
-      buf[2 * i + 1] = z[i].imag();
-    }
-    FftComplex(buf, 4, 0);
-    const std::complex<double> i1(0, 1);
-    const std::complex<double> expect[4] = {z[0] + z[1] + z[2] + z[3], z[0] - z[1] + z[2] - z[3],
-                                            (z[0] - z[2]) + i1 * (z[1] - z[3]),
-                                            (z[0] - z[2]) - i1 * (z[1] - z[3])};
-    for (int s = 0; s < 4; ++s) {
-      EXPECT_DOUBLE_EQ(buf[2 * s], expect[s].real()) << s;
-      EXPECT_DOUBLE_EQ(buf[2 * s + 1], expect[s].imag()) << s;
-    }
-  }
-}
-
-TEST_F(Fft, RealForwardOfSpecialSignals) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    for (int n = 4; n <= kFftMaxSize; n *= 2) {
-      SCOPED_TRACE(::testing::Message() << "n " << n << (wideKernels ? " wide" : " baseline"));
-      const double tol = 1e-13 * n;
-      std::vector<double> x(n, 0.0);
-      x[0] = 1.0;
-      FftReal(x.data(), n, 0);
-      EXPECT_EQ(x[0], 2.0);
-      EXPECT_EQ(x[1], 2.0);
-      for (int s = 1; s < n / 2; ++s) {
-        ASSERT_NEAR(x[2 * s], 2.0, 1e-15) << "impulse slot " << s;
-        ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-15) << "impulse slot " << s;
+      int worst = 0;
+      for (int i = 0; i < n; ++i) {
+        const double e = static_cast<double>(std::abs(expect[i] - LComplex(z[2 * i], z[2 * i + 1])));
+        if (e > err) err = e, worst = i;
       }
-
-      const double c = 0.375;
-      std::fill(x.begin(), x.end(), c);
-      FftReal(x.data(), n, 0);
-      EXPECT_NEAR(x[0], 2.0 * n * c, tol);
-      EXPECT_NEAR(x[1], 0.0, tol);
-      for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "constant, index " << i;
-
-      for (int i = 0; i < n; ++i) x[i] = i % 2 ? -1.0 : 1.0;
-      FftReal(x.data(), n, 0);
-      EXPECT_NEAR(x[0], 0.0, tol);
-      EXPECT_NEAR(x[1], 2.0 * n, tol);
-      for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "alternating, index " << i;
+      EXPECT_LT(err, 4e-15) << "worst slot " << worst;
+      EXPECT_EQ(z[2 * n], guard[0]);
+      EXPECT_EQ(z[2 * n + 1], guard[1]);
     }
   }
 }
 
-TEST_F(Fft, RealForwardOfCosineHitsOneSlot) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    for (int n : {8, 16, 64, 512, 4096}) {
-      const int32_t* t = FftOrderTable(n / 2);
-      std::vector<int> bins;
-      for (int k0 = 1; k0 < n / 2; k0 += (n <= 512 ? 1 : 37)) bins.push_back(k0);
-      bins.push_back(n / 4);
-      for (int k0 : bins) {
-        SCOPED_TRACE(::testing::Message() << "n " << n << " k0 " << k0 << (wideKernels ? " wide" : ""));
-        std::vector<double> x(n);
-        for (int m = 0; m < n; ++m)
-          x[m] = static_cast<double>(std::cos(2.0L * std::numbers::pi_v<long double> * k0 * m / n));
-        FftReal(x.data(), n, 0);
-        const int slot = t[k0];
-        for (int s = 0; s < n / 2; ++s) {
-          const double re = s == slot ? n : 0.0;
-          ASSERT_NEAR(x[2 * s], re, 1e-12 * n) << "slot " << s;
-          ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-12 * n) << "slot " << s;
-        }
+TEST_P(FftBuild, RoundTripsScaleByNAndTwoN) {
+  for (int n = 2; n <= kFftMaxSize; n *= 2) {
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    const double tol = 4e-16 * std::log2(2.0 * n);
+    const std::vector<double> z = Random(2 * n);
+    std::vector<double> y = z;
+    FftComplex(y.data(), n, 0);
+    FftComplex(y.data(), n, 1);
+    double err = 0;
+    for (int i = 0; i < 2 * n; ++i) err = std::max(err, std::abs(y[i] / n - z[i]));
+    EXPECT_LT(err, tol) << "complex";
+
+    const std::vector<double> x = Random(n);
+    y = x;
+    FftReal(y.data(), n, 0);
+    FftReal(y.data(), n, 1);
+    err = 0;
+    for (int i = 0; i < n; ++i) err = std::max(err, std::abs(y[i] / (2.0 * n) - x[i]));
+    EXPECT_LT(err, tol) << "real";
+  }
+}
+
+TEST_P(FftBuild, SmallestSizesFollowTheirFormulas) {
+  double r2[2] = {3.0, 5.0};
+  FftReal(r2, 2, 0);
+  EXPECT_EQ(r2[0], 16.0);
+  EXPECT_EQ(r2[1], -4.0);
+  FftReal(r2, 2, 1);
+  EXPECT_EQ(r2[0], 12.0);
+  EXPECT_EQ(r2[1], 20.0);
+
+  // Size 4: bins 0, 2, 3, 1 in slots 0..3.
+  const std::complex<double> z[4] = {{1, 2}, {-3, 0.5}, {4, -1}, {0.25, 7}};
+  double buf[8];
+  for (int i = 0; i < 4; ++i) {
+    buf[2 * i] = z[i].real();
+    buf[2 * i + 1] = z[i].imag();
+  }
+  FftComplex(buf, 4, 0);
+  const std::complex<double> i1(0, 1);
+  const std::complex<double> expect[4] = {z[0] + z[1] + z[2] + z[3], z[0] - z[1] + z[2] - z[3],
+                                          (z[0] - z[2]) + i1 * (z[1] - z[3]),
+                                          (z[0] - z[2]) - i1 * (z[1] - z[3])};
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_DOUBLE_EQ(buf[2 * s], expect[s].real()) << s;
+    EXPECT_DOUBLE_EQ(buf[2 * s + 1], expect[s].imag()) << s;
+  }
+}
+
+TEST_P(FftBuild, RealForwardOfSpecialSignals) {
+  for (int n = 4; n <= kFftMaxSize; n *= 2) {
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    const double tol = 1e-13 * n;
+    std::vector<double> x(n, 0.0);
+    x[0] = 1.0;
+    FftReal(x.data(), n, 0);
+    EXPECT_EQ(x[0], 2.0);
+    EXPECT_EQ(x[1], 2.0);
+    for (int s = 1; s < n / 2; ++s) {
+      ASSERT_NEAR(x[2 * s], 2.0, 1e-15) << "impulse slot " << s;
+      ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-15) << "impulse slot " << s;
+    }
+
+    const double c = 0.375;
+    std::fill(x.begin(), x.end(), c);
+    FftReal(x.data(), n, 0);
+    EXPECT_NEAR(x[0], 2.0 * n * c, tol);
+    EXPECT_NEAR(x[1], 0.0, tol);
+    for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "constant, index " << i;
+
+    for (int i = 0; i < n; ++i) x[i] = i % 2 ? -1.0 : 1.0;
+    FftReal(x.data(), n, 0);
+    EXPECT_NEAR(x[0], 0.0, tol);
+    EXPECT_NEAR(x[1], 2.0 * n, tol);
+    for (int i = 2; i < n; ++i) ASSERT_NEAR(x[i], 0.0, tol) << "alternating, index " << i;
+  }
+}
+
+TEST_P(FftBuild, RealForwardOfCosineHitsOneSlot) {
+  for (int n : {8, 16, 64, 512, 4096}) {
+    const int32_t* t = FftOrderTable(n / 2);
+    std::vector<int> bins;
+    for (int k0 = 1; k0 < n / 2; k0 += (n <= 512 ? 1 : 37)) bins.push_back(k0);
+    bins.push_back(n / 4);
+    for (int k0 : bins) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " k0 " << k0);
+      std::vector<double> x(n);
+      for (int m = 0; m < n; ++m)
+        x[m] = static_cast<double>(std::cos(2.0L * std::numbers::pi_v<long double> * k0 * m / n));
+      FftReal(x.data(), n, 0);
+      const int slot = t[k0];
+      for (int s = 0; s < n / 2; ++s) {
+        const double re = s == slot ? n : 0.0;
+        ASSERT_NEAR(x[2 * s], re, 1e-12 * n) << "slot " << s;
+        ASSERT_NEAR(x[2 * s + 1], 0.0, 1e-12 * n) << "slot " << s;
       }
     }
   }
 }
 
-TEST_F(Fft, InverseOfOneBinIsAnExponential) {
-  for (bool wideKernels : Kernels()) {
-    FftUseWideKernels(wideKernels);
-    for (int n : {2, 4, 8, 16, 32, 256, 2048, 32768}) {
-      const int32_t* t = FftOrderTable(n);
-      for (int k : {0, 1, n / 2, n - 1, n / 3}) {
-        SCOPED_TRACE(::testing::Message() << "n " << n << " k " << k << (wideKernels ? " wide" : ""));
-        std::vector<double> y(2 * n, 0.0);
-        y[2 * t[k]] = 1.0;
-        FftComplex(y.data(), n, 1);
-        for (int m = 0; m < n; ++m) {
-          const long double a = 2.0L * std::numbers::pi_v<long double> * ((static_cast<long long>(m) * k) % n) / n;
-          ASSERT_NEAR(y[2 * m], static_cast<double>(std::cos(a)), 1e-13) << "m " << m;
-          ASSERT_NEAR(y[2 * m + 1], static_cast<double>(std::sin(a)), 1e-13) << "m " << m;
-        }
+TEST_P(FftBuild, InverseOfOneBinIsAnExponential) {
+  for (int n : {2, 4, 8, 16, 32, 256, 2048, 32768}) {
+    const int32_t* t = FftOrderTable(n);
+    for (int k : {0, 1, n / 2, n - 1, n / 3}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " k " << k);
+      std::vector<double> y(2 * n, 0.0);
+      y[2 * t[k]] = 1.0;
+      FftComplex(y.data(), n, 1);
+      for (int m = 0; m < n; ++m) {
+        const long double a = 2.0L * std::numbers::pi_v<long double> * ((static_cast<long long>(m) * k) % n) / n;
+        ASSERT_NEAR(y[2 * m], static_cast<double>(std::cos(a)), 1e-13) << "m " << m;
+        ASSERT_NEAR(y[2 * m + 1], static_cast<double>(std::sin(a)), 1e-13) << "m " << m;
       }
     }
   }
@@ -430,20 +409,47 @@ TEST_F(Fft, UnsupportedSizesLeaveTheBufferAlone) {
   }
 }
 
-TEST_F(Fft, KernelBuildsAgreeToRounding) {
-  const auto kernels = Kernels();
-  if (kernels.size() < 2) GTEST_SKIP() << "no AVX on this processor";
+TEST_P(FftBuild, AgreesWithTheBaselineBuildToRounding) {
   for (int n = 4; n <= kFftMaxSize; n *= 2) {
-    const std::vector<double> x = Random(n);
-    std::vector<double> a = x, b = x;
-    FftUseWideKernels(false);
-    FftReal(a.data(), n, 0);
-    FftUseWideKernels(true);
-    FftReal(b.data(), n, 0);
-    double err = 0;
-    for (int i = 0; i < n; ++i) err = std::max(err, std::abs(a[i] - b[i]));
-    EXPECT_LT(err, 1e-15 * n) << "n " << n;
+    for (int inverse : {0, 1}) {
+      const std::vector<double> x = Random(2 * n);
+      std::vector<double> a = x, b = x, ra = x, rb = x;
+      FftComplex(b.data(), n, inverse);
+      FftReal(rb.data(), n, inverse);
+      FftUseKernels(EFftKernels::Baseline);
+      FftComplex(a.data(), n, inverse);
+      FftReal(ra.data(), n, inverse);
+      FftUseKernels(GetParam());
+      double err = 0, errReal = 0;
+      for (int i = 0; i < 2 * n; ++i) err = std::max(err, std::abs(a[i] - b[i]));
+      for (int i = 0; i < n; ++i) errReal = std::max(errReal, std::abs(ra[i] - rb[i]));
+      EXPECT_LT(err, 1e-15 * n) << "complex n " << n << " inverse " << inverse;
+      EXPECT_LT(errReal, 1e-15 * n) << "real n " << n << " inverse " << inverse;
+    }
   }
+}
+
+TEST(FftKernels, SelectionFollowsTheProcessor) {
+  FftInit();
+  const EFftKernels was = FftKernelsInUse();
+  EXPECT_TRUE(FftKernelsSupported(EFftKernels::Baseline));
+  // Builds are supersets: one that runs implies the ones below it run.
+  for (int k = 1; k < kFftKernelsCount; ++k) {
+    const bool supported = FftKernelsSupported(static_cast<EFftKernels>(k));
+    EXPECT_TRUE(!supported || FftKernelsSupported(static_cast<EFftKernels>(k - 1))) << k;
+  }
+  EXPECT_EQ(FftUseKernels(EFftKernels::Avx2Fma), FftKernelsSupported(EFftKernels::Avx2Fma));
+  FftUseWideKernels(false);
+  EXPECT_EQ(FftKernelsInUse(), EFftKernels::Baseline);
+  EXPECT_FALSE(FftWideKernels());
+  FftUseWideKernels(true);
+  EXPECT_EQ(FftWideKernels(), FftKernelsSupported(EFftKernels::Avx));
+  EFftKernels best = EFftKernels::Baseline;
+  for (int k = 0; k < kFftKernelsCount; ++k) {
+    if (FftKernelsSupported(static_cast<EFftKernels>(k))) best = static_cast<EFftKernels>(k);
+  }
+  EXPECT_EQ(FftKernelsInUse(), best) << FftKernelsName(best);
+  FftUseKernels(was);
 }
 
 TEST_F(Fft, SecondInitChangesNothing) {
@@ -453,5 +459,14 @@ TEST_F(Fft, SecondInitChangesNothing) {
   EXPECT_EQ(std::memcmp(order.data(), FftOrderTables(), order.size() * sizeof(int32_t)), 0);
   EXPECT_EQ(std::memcmp(twiddle.data(), FftTwiddleTable(16), twiddle.size() * sizeof(double)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, FftBuild,
+                         ::testing::Values(EFftKernels::Baseline, EFftKernels::Avx, EFftKernels::Avx2Fma),
+                         [](const ::testing::TestParamInfo<EFftKernels>& build) {
+                           std::string name = FftKernelsName(build.param);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(FftTrig, NoTrigonometryAfterInit) {
 
   FftInit();
   const long afterInit = gTrigCalls.load();
-  const bool wasWide = FftWideKernels();
-  for (bool wideKernels : {false, true}) {
-    FftUseWideKernels(wideKernels);
+  const EFftKernels was = FftKernelsInUse();
+  for (int k = 0; k < kFftKernelsCount; ++k) {
+    if (!FftUseKernels(static_cast<EFftKernels>(k))) continue;
     for (int n = 2; n <= kFftMaxSize; n *= 2) {
       std::vector<double> buf(2 * n, 0.25);
       for (int inverse : {0, 1}) {
@@ -60,7 +60,7 @@ TEST(FftTrig, NoTrigonometryAfterInit) {
       }
     }
   }
-  FftUseWideKernels(wasWide);
+  FftUseKernels(was);
   EXPECT_EQ(gTrigCalls.load(), afterInit);
 }
 
