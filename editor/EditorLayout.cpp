@@ -4,7 +4,10 @@
 // exists, then the layout on the new graphics object, so every opening
 // builds the whole control tree anew (UI thread only).
 
+#include "editor/AboutBox.h"
 #include "editor/EditorStyles.h"
+#include "editor/ModifyerNode.h"
+#include "editor/ModifyerPreset.h"
 #include "kit/core/IPlugModule.h"
 #include "kit/graphics/IControl.h"
 #include "plugin/Tarvo.h"
@@ -80,8 +83,12 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   // 1: EQ curve control (tag 22); its node-dialog link is set after control 3.
 
   // 2: preset name dialog.
+  presetDialog = new TModifyerPreset(presetDialogBitmap, okBitmap, cancelBitmap, editorTextStyle);
+  g.AttachControl(presetDialog);
 
   // 3: node dialog.
+  nodeDialog = new TModifyerNode(nodeDialogBitmap, okBitmap, cancelBitmap, editorTextStyle);
+  g.AttachControl(nodeDialog);
 
   // 4: VU meter.
 
@@ -100,6 +107,12 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   // 15: help button ("btn_help.png").
 
   // 16: about box ("about.png").
+  {
+    const kit::IBitmap aboutBitmap = g.LoadBitmap("about.png");
+    const char* format = GetAPI() == kit::kAPIVST2 ? "VST 2" : "VST 3";
+    aboutBox = new TAboutBox(aboutBitmap, okBitmap, cancelBitmap, editorTextStyle, format);
+    g.AttachControl(aboutBox);
+  }
 
   // 17: curve-slot selector ("preset_selector.png").
 

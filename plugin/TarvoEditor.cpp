@@ -1,6 +1,7 @@
 // The plug-in's steps on the editor's controls. They run on the UI thread
 // only and do nothing while the control they need is not there; they act
 // through the controls' own operations once the editor's controls exist.
+#include "editor/AboutBox.h"
 #include "kit/core/IPlugThreads.h"
 #include "plugin/Tarvo.h"
 
@@ -27,6 +28,7 @@ void Tarvo::EditorShowSlot(int slot) {
 
 void Tarvo::EditorShowAboutBox() {
   if (!aboutBox) return;
+  aboutBox->Hide(false);
 }
 
 // Callable from any thread: off the UI thread it is left to the idle timer.

@@ -15,6 +15,9 @@ enum EParamSource {
 
 const char* ParamSourceName(EParamSource source);
 
+// The plug-in format a wrapper drives the plug-in through.
+enum EAPI { kAPIUnknown = 0, kAPIVST2, kAPIVST3 };
+
 // Direction of a channel list.
 enum ERoute { kInput = 0, kOutput = 1 };
 

@@ -49,6 +49,10 @@ public:
   bool DoesMidiOut() const { return mDoesMidiOut; }
   bool DoesMPE() const { return mDoesMPE; }
   bool HasUI() const { return mHasUI; }
+  // The format whose wrapper drives the plug-in (the wrapper sets it when it
+  // takes the plug-in; kAPIUnknown without one).
+  EAPI GetAPI() const { return mAPI; }
+  void SetAPI(EAPI api) { mAPI = api; }
 
   // --- Parameters -----------------------------------------------------------------
   // Runs the dispatcher for every parameter in index order with the given
@@ -146,6 +150,7 @@ private:
   bool mDoesMidiOut;
   bool mDoesMPE;
   bool mHasUI;
+  EAPI mAPI = kAPIUnknown;
 
   // Empties the record's state and captures the live state into it.
   bool CapturePreset(IPreset& preset);

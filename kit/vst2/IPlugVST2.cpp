@@ -54,6 +54,7 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plug, HostCallback hostCallba
     : mPlug(std::move(plug)), mHostCallback(hostCallback) {
   IPlugAPIBase& p = *mPlug;
   p.SetHostCallbacks(this);
+  p.SetAPI(kAPIVST2);
   p.SetLatencyFixed(true);
 
   const int nIn = p.MaxNChannels(kInput);

@@ -49,6 +49,7 @@ IPlugVST3::IPlugVST3(std::unique_ptr<IPlugAPIBase> plug) : mPlug(std::move(plug)
   mOut32.assign(static_cast<size_t>(mPlug->MaxNChannels(kit::kOutput)), nullptr);
   mIn64.assign(mIn32.size(), nullptr);
   mOut64.assign(mOut32.size(), nullptr);
+  mPlug->SetAPI(kit::kAPIVST3);
   mPlug->SetBypassPassThrough(true);
   mPlug->SetHostCallbacks(&mCallbacks);
   // The editor's size at scale 1, before any view resizes it.
