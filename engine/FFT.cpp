@@ -36,6 +36,15 @@ static_assert(TwiddleOffset(65536) == kFftTwiddlePairs);
 
 alignas(64) double gTwiddle[2 * kFftTwiddlePairs];
 alignas(64) int32_t gOrder[kFftOrderTablesLength];
+// For the real pass, per block size D = 4 .. kFftMaxSize / 2 (D / 4 pairs
+// from pair D / 4 - 1 on): the factor of the bin that slot 3D/4 + a holds,
+// the same values that the folded reading of the twiddle tables gives.
+constexpr int kSlotFactorPairs = kFftMaxSize / 4 - 1;
+alignas(64) double gSlotFactor[2 * kSlotFactorPairs];
+// gPartner[a]: the slot of a transform of size D / 4 that holds the
+// conjugate bin of slot a; the same for every size above a.
+constexpr int kPartnerLength = kFftMaxSize / 8;
+alignas(64) int32_t gPartner[kPartnerLength];
 std::atomic<int> gFftReady{0};
 std::once_flag gFftOnce;
 
@@ -114,7 +123,7 @@ namespace avx2 {
 
 struct KernelSet {
   void (*complex)(double*, int, int);
-  void (*realPass)(double*, const double*, int, int);
+  void (*realPass)(double*, int, int);
   void (*forwardPass)(double*, const double*, int);
   void (*inversePass)(double*, const double*, int);
 };
@@ -164,6 +173,43 @@ void BuildTables() {
     t[0] = 0;
     for (uint32_t l = 1; l < d; ++l) t[d - FftOrderIndex(l, d)] = static_cast<int32_t>(l);
   }
+  // The factor (cos, sin)(2 pi k / m) for 0 < k < m / 4 by folded reading.
+  const double sqrtHalf = FftTwiddleTable(16)[2];
+  const auto folded = [&](int m, int k, double& c, double& s) {
+    const double* t = m >= 16 ? FftTwiddleTable(m) : nullptr;
+    if (8 * k == m) {
+      c = s = sqrtHalf;
+    } else if (8 * k < m) {
+      c = t[2 * k - 2];
+      s = t[2 * k - 1];
+    } else {
+      c = t[2 * (m / 4 - k) - 1];
+      s = t[2 * (m / 4 - k) - 2];
+    }
+  };
+  // Slot 3D/4 + a of a block of size D holds bin 4 s_{D/4}(a) + 1 of the
+  // block, a bin (h / D) (4 s + 1) of the whole transform of size h, whose
+  // angle 2 pi (4 s + 1) / (2 D) does not depend on h.
+  for (int d = 4; d <= kFftMaxSize / 2; d *= 2) {
+    double* f = gSlotFactor + 2 * (d / 4 - 1);
+    const uint32_t quarter = d / 4;
+    for (uint32_t a = 0; a < quarter; ++a) {
+      const int slotBin = a == 0 ? 0 : static_cast<int>(quarter - FftOrderIndex(a, quarter));
+      const int k = 4 * slotBin + 1;  // of 2 d
+      double c = 0, s = 0;
+      if (k < d / 2) {
+        folded(2 * d, k, c, s);
+      } else {
+        folded(2 * d, d - k, c, s);
+        c = -c;
+      }
+      f[2 * a] = c;
+      f[2 * a + 1] = s;
+    }
+  }
+  const int32_t* order = gOrder + kPartnerLength - 2;
+  gPartner[0] = 0;
+  for (uint32_t a = 1; a < kPartnerLength; ++a) gPartner[a] = order[FftOrderIndex(a, kPartnerLength)];
   gKernels.store(static_cast<int>(BestKernels()), std::memory_order_relaxed);
   gFftReady.store(1, std::memory_order_release);
 }
@@ -239,9 +285,9 @@ void FftComplex(double* buffer, int n, int inverse) {
   Kernels().complex(buffer, n, inverse);
 }
 
-void FftRealPass(double* buffer, const double* table, int n, int inverse) {
+void FftRealPass(double* buffer, const double* /*table*/, int n, int inverse) {
   if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
-  Kernels().realPass(buffer, table, n, inverse);
+  Kernels().realPass(buffer, n, inverse);
 }
 
 void FftReal(double* buffer, int n, int inverse) {

@@ -39,8 +39,9 @@ void FftComplex(double* buffer, int n, int inverse);
 void FftReal(double* buffer, int n, int inverse);
 
 // The work of FftReal for n >= 4: the complex transform of size n / 2 and the
-// real pass around it. table is the twiddle table of size n (unused for n = 4
-// and 8, may be null there).
+// real pass around it. table is the twiddle table of size n (may be null for
+// n = 4 and 8); the pass takes the same factors from copies in slot order
+// that FftInit makes.
 void FftRealPass(double* buffer, const double* table, int n, int inverse);
 
 // One split-radix pass of size n = 8 * n8 over the first n complex values,
