@@ -35,14 +35,16 @@ void RunOurs(benchmark::State& state, bool wide) {
   FftUseWideKernels(wide);
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> x = Input(n);
-  std::vector<double> buf(n);
+  // The same allocator (and so the same alignment) as FFTW's buffers.
+  double* buf = fftw_alloc_real(n);
   for (auto _ : state) {
-    std::memcpy(buf.data(), x.data(), n * sizeof(double));
-    FftReal(buf.data(), n, 0);
-    FftReal(buf.data(), n, 1);
-    benchmark::DoNotOptimize(buf.data());
+    std::memcpy(buf, x.data(), n * sizeof(double));
+    FftReal(buf, n, 0);
+    FftReal(buf, n, 1);
+    benchmark::DoNotOptimize(buf);
     benchmark::ClobberMemory();
   }
+  fftw_free(buf);
   FftUseKernels(was);
 }
 
