@@ -1,0 +1,146 @@
+// The preset name dialog in the real editor, opened the way the preset bar
+// opens it, driven through the kit's mouse, key and text-entry dispatch.
+
+#include "editor/ModifyerPreset.h"
+#include "engine/BandTable.h"
+#include "engine/EQCurve.h"
+#include "tests/editor/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFieldX = 348.f, kFieldY = 227.f;
+constexpr float kOKX = 300.f, kOKY = 265.f;
+constexpr float kCancelX = 390.f, kCancelY = 265.f;
+
+class PresetDialog : public dialogtest::EditorFixture {
+protected:
+  PresetDialog() : d(*plug.presetDialog) {}
+
+  // What the preset bar's "Modify Preset..." does.
+  void Open() {
+    d.name = plug.presetName;
+    d.Hide(false);
+    Frames();
+    g->MouseMove(300, 150);
+  }
+
+  kit::IPreset& Current() { return *plug.GetPresetStore().Get(plug.GetPresetStore().CurrentIdx()); }
+  std::vector<uint8_t> StoredState() {
+    const kit::IByteChunk& c = Current().mChunk;
+    return std::vector<uint8_t>(c.GetData(), c.GetData() + c.Size());
+  }
+  // A live state that differs from every stored one: one node at 1 kHz, +5 dB.
+  void ChangeLiveState() {
+    auto lock = plug.LockCurve();
+    plug.curve->nodes.Empty();
+    plug.curve->nodes.Add(new TEQNode{FindBand(10.f), 10.f, 0.f});
+    plug.curve->nodes.Add(new TEQNode{FindBand(1000.f), 1000.f, 5.f});
+    plug.curve->nodes.Add(new TEQNode{FindBand(20000.f), 20000.f, 0.f});
+  }
+  bool LiveHasTheNode() {
+    auto lock = plug.LockCurve();
+    return plug.curve->nodes.Count() == 3 && plug.curve->nodes.Get(1)->freq == 1000.f &&
+           plug.curve->nodes.Get(1)->gain == 5.f;
+  }
+
+  TModifyerPreset& d;
+};
+
+TEST_F(PresetDialog, AttachedHiddenWithThreeButtons) {
+  EXPECT_TRUE(d.IsHidden());
+  EXPECT_TRUE(d.name.empty());
+  EXPECT_EQ(d.buttonCount, 3);
+  EXPECT_EQ(d.GetButtonAt(kFieldX, kFieldY), 0);
+  EXPECT_EQ(d.GetButtonAt(kOKX, kOKY), 1);
+  EXPECT_EQ(d.GetButtonAt(kCancelX, kCancelY), 2);
+  EXPECT_EQ(d.GetButtonAt(368, 196), -1); // the base's frequency field is not one of them
+  EXPECT_EQ(d.GetBitmap().GetResourceName(), "modifyer_preset.png");
+}
+
+TEST_F(PresetDialog, OKWithoutTypingStoresTheLiveStateUnderTheSameName) {
+  ASSERT_TRUE(plug.RestorePreset(3));
+  const std::string name = Current().mName;
+  ASSERT_EQ(plug.presetName, name);
+  ChangeLiveState();
+  const std::vector<uint8_t> before = StoredState();
+  Open();
+  EXPECT_EQ(d.name, name);
+  g->Click(kOKX, kOKY);
+  EXPECT_EQ(std::string(Current().mName), name);
+  EXPECT_EQ(plug.presetName, name);
+  EXPECT_NE(StoredState(), before);
+  EXPECT_TRUE(d.fadingOut);
+
+  // Recalling another preset and this one again brings back what OK stored.
+  ASSERT_TRUE(plug.RestorePreset(4));
+  EXPECT_FALSE(LiveHasTheNode());
+  ASSERT_TRUE(plug.RestorePreset(3));
+  EXPECT_TRUE(LiveHasTheNode());
+}
+
+TEST_F(PresetDialog, NewNameEnterThenOK) {
+  ASSERT_TRUE(plug.RestorePreset(2));
+  Open();
+  TypeInto(kFieldX, kFieldY, "Warm Lead");
+  // The first Enter only committed the text.
+  EXPECT_EQ(d.name, "Warm Lead");
+  EXPECT_FALSE(d.fading);
+  EXPECT_NE(std::string(Current().mName), "Warm Lead");
+  Enter(); // OK
+  EXPECT_EQ(std::string(Current().mName), "Warm Lead");
+  EXPECT_EQ(plug.presetName, "Warm Lead");
+  EXPECT_EQ(host.presetChanges, 0); // the dialog shows the name itself
+  Frames();
+  EXPECT_TRUE(d.IsHidden());
+}
+
+TEST_F(PresetDialog, EmptyNameKeepsTheStoredName) {
+  ASSERT_TRUE(plug.RestorePreset(5));
+  const std::string name = Current().mName;
+  ChangeLiveState();
+  const std::vector<uint8_t> before = StoredState();
+  Open();
+  TypeInto(kFieldX, kFieldY, "");
+  EXPECT_TRUE(d.name.empty());
+  g->Click(kOKX, kOKY);
+  EXPECT_EQ(std::string(Current().mName), name);
+  EXPECT_NE(StoredState(), before); // the state is replaced all the same
+  EXPECT_TRUE(plug.presetName.empty());
+}
+
+TEST_F(PresetDialog, CancelAfterACommittedNameChangesNothing) {
+  ASSERT_TRUE(plug.RestorePreset(1));
+  const std::string name = Current().mName;
+  ChangeLiveState();
+  const std::vector<uint8_t> before = StoredState();
+  for (int way = 0; way < 2; ++way) {
+    Open();
+    TypeInto(kFieldX, kFieldY, "Other");
+    if (way == 0)
+      g->Click(kCancelX, kCancelY);
+    else
+      Esc();
+    EXPECT_TRUE(d.fadingOut);
+    EXPECT_EQ(std::string(Current().mName), name);
+    EXPECT_EQ(plug.presetName, name);
+    EXPECT_EQ(StoredState(), before);
+    EXPECT_EQ(d.name, "Other"); // the dialog keeps its text until the next opening
+    Frames();
+  }
+}
+
+TEST_F(PresetDialog, LongNamesAreStoredCut) {
+  const std::string longName(300, 'x');
+  Open();
+  d.name = longName; // as a committed entry leaves it
+  g->Click(kOKX, kOKY);
+  EXPECT_EQ(std::string(Current().mName), std::string(255, 'x'));
+  EXPECT_EQ(plug.presetName, longName);
+}
+
+} // namespace
