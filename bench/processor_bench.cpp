@@ -1,84 +1,129 @@
-// TSpectralProcessor::Process on stereo 48 kHz audio, N = 8192, overlap 6,
-// limiter on, blocks of 512, with a curve that touches every band. Reports
-// seconds of audio per second of CPU (xRT) and the ratio against the same
-// STFT pipeline built on FFTW's r2c / c2r transforms.
+// TSpectralProcessor::Process on stereo audio, overlap 6, limiter on, blocks
+// of 512, with a curve that touches every band, at every FFT size and at
+// 44.1 and 48 kHz, against two references built on FFTW 3 (r2c / c2r,
+// FFTW_MEASURE):
+// - BM_FftwTransforms: only the transform pairs the processor runs in the
+//   same blocks (two channels, one forward and one inverse per hop);
+// - BM_FftwPipeline: the processor's own pipeline with FFTW's transforms in
+//   place of ours: the same loops (SpectralKernels.inc, built the same two
+//   ways), the same ring and delay lines, the gains per natural bin instead
+//   of per slot.
+// bench.sh turns the medians into ratios; this program prints how far the
+// two pipelines' outputs are apart.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <immintrin.h>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "BenchMain.h"
+#include "engine/BandTable.h"
 #include "engine/FFT.h"
 #include "engine/SpectralProcessor.h"
 #include "engine/Windows.h"
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int kSize = 8192;
 constexpr int kBlock = 512;
 constexpr int kWindow = kWindowBlackman;
-constexpr int kSignalLength = 10 * 48000;
+constexpr int kOverlap = 6;
+constexpr int kSignalSeconds = 4;
+constexpr int kMeterSpan = TSpectralProcessor::kMeterSpan;
+
+namespace baseline {
+#define KERNEL_WIDE 0
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace baseline
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace wide {
+#define KERNEL_WIDE 1
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace wide
+#pragma GCC pop_options
 
 struct Setup {
-  Setup() {
+  Setup(int n, double rate) : fftSize(n), sampleRate(rate) {
     FftInit();
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> dist(-0.6, 0.6);
     for (auto& c : input) {
-      c.resize(kSignalLength);
+      c.resize(static_cast<size_t>(kSignalSeconds * rate));
       for (double& x : c) x = dist(rng);
     }
-    for (int b = 0; b < TBandGainTable::kBandCount; ++b)
-      gains.bandGains[b] = std::pow(10.0, 0.5 * std::sin(b / 20.0));
-    gains.binsPerHz = kSize / kRate;
+    for (int b = 0; b < kBandCount; ++b) gains.bandGains[b] = std::pow(10.0, 0.5 * std::sin(b / 20.0));
+    gains.binsPerHz = n / rate;
     window.resize(kWindowBufferSize);
-    MakeWindow(window.data(), kSize, kWindow);
+    MakeWindow(window.data(), n, kWindow);
   }
+  int Length() const { return static_cast<int>(input[0].size()); }
+  int fftSize;
+  double sampleRate;
   std::vector<double> input[2];
   TBandGainTable gains;
   std::vector<double> window;
 };
 
-const Setup& Shared() {
-  static const Setup setup;
-  return setup;
+const Setup& Shared(int n, double rate) {
+  static std::vector<std::unique_ptr<Setup>> setups;
+  for (const auto& s : setups)
+    if (s->fftSize == n && s->sampleRate == rate) return *s;
+  setups.push_back(std::make_unique<Setup>(n, rate));
+  return *setups.back();
 }
 
-// The processor's pipeline step for step, with FFTW's transforms: the
-// natural-order spectrum of r2c takes the place of the slot order.
+int HopSize(int n) { return (n + kOverlap - 1) / kOverlap; }
+
+// The processor's pipeline on FFTW's transforms: Process and its frame step,
+// stereo, padless, without bypass.
 class FftwPipeline {
 public:
-  FftwPipeline(const TBandGainTable& table, const std::vector<double>& windowBuffer)
-      : gains(table), window(windowBuffer) {
-    hop = (kSize + 5) / 6;
-    keep = kSize - hop;
+  explicit FftwPipeline(const Setup& s) : setup(s), n(s.fftSize), hop(HopSize(n)) {
+    keep = n - hop;
     writePos = keep;
-    attack = 1.0 - std::exp(-2.2 / (kRate * 0.001));
-    release = std::exp(-2.2 / (kRate * 0.5));
-    decay = std::exp(-2.2 / (kRate * 0.1));
-    wet = 2.0 * kWindowConstantTable[kWindow] / 6.0;
+    const double rate = s.sampleRate;
+    attack = 1.0 - std::exp(-2.2 / (rate * 0.001));
+    release = std::exp(-2.2 / (rate * 0.5));
+    wet = 2.0 * kWindowConstantTable[kWindow] / kOverlap;
+    const double decay = std::exp(-2.2 / (rate * 0.1));
+    for (int i = 0; i <= kMeterSpan; ++i) fall[i] = std::pow(decay, kMeterSpan - i);
     for (int j = 0; j < 2; ++j) {
-      inputFrame[j].assign(kSize, 0.0);
-      outputHop[j].assign(kSize, 0.0);
-      accumulator[j].assign(2 * kSize, 0.0);
-      dryDelay[j].assign(kSize, 0.0);
-      work[j] = fftw_alloc_real(kSize);
-      spectrum[j] = fftw_alloc_complex(kSize / 2 + 1);
+      ring[j].assign(n, 0.0);
+      wetHop[j].assign(n, 0.0);
+      accumulator[j].assign(n, 0.0);
+      dryLine[j].assign(n, 0.0);
+      work[j] = fftw_alloc_real(n);
+      spectrum[j] = fftw_alloc_complex(n / 2 + 1);
     }
-    forward = fftw_plan_dft_r2c_1d(kSize, work[0], spectrum[0], FFTW_MEASURE);
-    inverse = fftw_plan_dft_c2r_1d(kSize, spectrum[0], work[0], FFTW_MEASURE);
-    for (int b = 0; b < TBandGainTable::kBandCount; ++b) {
-      const double centre = 10.0 * std::pow(10.0, b / 80.0);
-      edges[b][0] = centre * std::pow(10.0, -1.0 / 160.0);
-      edges[b][1] = centre * std::pow(10.0, 1.0 / 160.0);
+    stretch.assign(n, 0.0);
+    forward = fftw_plan_dft_r2c_1d(n, work[0], spectrum[0], FFTW_MEASURE);
+    inverse = fftw_plan_dft_c2r_1d(n, spectrum[0], work[0], FFTW_MEASURE);
+    // Factors per natural bin 0 .. N/2 - 1 (twice each), as the processor's per slot;
+    // bin 0 pairs DC with Nyquist like the processor's slot 0.
+    const double scale = 2.0 / n;  // r2c then c2r multiplies by N, ours by 2N
+    factors.assign(n, scale);
+    const int half = n / 2;
+    for (int b = 0; b < kBandCount; ++b) {
+      const double g = s.gains.bandGains[b];
+      if (g == 1.0) continue;
+      const int lo = std::min(half, static_cast<int>(std::round(kBandTable[b][kBandLower] * s.gains.binsPerHz)));
+      const int hi = std::min(half, static_cast<int>(std::round(kBandTable[b][kBandUpper] * s.gains.binsPerHz)));
+      for (int k = lo; k < hi; ++k) {
+        factors[2 * k] *= g;
+        factors[2 * k + 1] *= g;
+      }
     }
+    plain = scale;
   }
   ~FftwPipeline() {
     fftw_destroy_plan(forward);
@@ -88,88 +133,94 @@ public:
       fftw_free(spectrum[j]);
     }
   }
+  FftwPipeline(const FftwPipeline&) = delete;
+  FftwPipeline& operator=(const FftwPipeline&) = delete;
 
-  void Process(const double* const* in, double* const* out, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      double sum = 0;
+  template <typename K>
+  void Process(const K& k, const double* const* in, double* const* out, int frames) {
+    double* gain = stretch.data();
+    for (int i = 0; i < frames;) {
+      const int ringPos = (frameStart + writePos) & (n - 1);
+      const int count = std::min({frames - i, n - writePos, n - dryPos, n - ringPos});
       const int hopIndex = writePos - keep;
-      for (int j = 0; j < 2; ++j) {
-        const double y = dry * dryDelay[j][dryPos] + outputHop[j][hopIndex];
-        out[j][i] = y;
-        const double x = in[j][i];
-        inputFrame[j][writePos] = x;
-        dryDelay[j][dryPos] = x;
-        sum += std::fabs(y);
-      }
-      if (++dryPos >= kSize) dryPos = 0;
-      env = sum > env ? (sum - env) * attack + env * release : env * release;
-      if (env >= 0.9) {
-        const double g = 0.9 / env;
-        for (int j = 0; j < 2; ++j) out[j][i] *= g;
-      }
-      for (int j = 0; j < 2; ++j) {
-        const double p = meters[j] * decay;
-        const double a = std::fabs(out[j][i]);
-        meters[j] = a > p ? a : p;
-      }
-      if (++writePos >= kSize) {
+      for (int j = 0; j < 2; ++j)
+        k.input(j == 0 ? 1 : 2)(in[j] + i, out[j] + i, dryLine[j].data() + dryPos, ring[j].data() + ringPos,
+                                wetHop[j].data() + hopIndex, nullptr, gain, dry, count);
+      env = k.limiter(gain, count, env, attack, release);
+      for (int j = 0; j < 2; ++j) k.applyGain(out[j] + i, gain, count);
+      for (int j = 0; j < 2; ++j) meters[j] = k.meter(out[j] + i, count, meters[j], fall);
+      i += count;
+      dryPos += count;
+      if (dryPos == n) dryPos = 0;
+      writePos += count;
+      if (writePos == n) {
         writePos = keep;
-        Frame();
+        Frame(k);
       }
     }
   }
 
 private:
-  void Frame() {
-    const double scale = 2.0 / kSize;  // matches the processor's 1/N with its factor-2 transform pair
+  template <typename K>
+  void Frame(const K& k) {
+    const int half = n / 2;
     for (int j = 0; j < 2; ++j) {
       double* w = work[j];
-      const double* frame = inputFrame[j].data();
-      for (int k = 0; k < kSize; ++k) w[k] = frame[k] * window[k] * scale;
+      double* z = reinterpret_cast<double*>(spectrum[j]);
+      k.window(w, ring[j].data(), frameStart, setup.window.data(), n);
       fftw_execute_dft_r2c(forward, w, spectrum[j]);
-      ApplyGains(spectrum[j]);
+      // Bin 0 with Nyquist as one pair, then bins 1 .. N/2 - 1.
+      const double re = z[0], im = z[2 * half];
+      const double f = im == 0.0 && re != 0.0 ? plain : factors[0];
+      z[0] = re * f;
+      z[2 * half] = im * f;
+      k.scale(z + 2, factors.data() + 2, half - 1, plain);
       fftw_execute_dft_c2r(inverse, spectrum[j], w);
-      double* acc = accumulator[j].data();
-      double* hopOut = outputHop[j].data();
-      for (int k = 0; k < hop; ++k) hopOut[k] = (wet * window[k]) * w[k] + acc[k];
-      for (int k = hop; k < kSize; ++k) acc[k - hop] = (wet * window[k]) * w[k] + acc[k];
-      std::fill(acc + (kSize - hop), acc + kSize, 0.0);
-      double* f = inputFrame[j].data();
-      std::copy(f + hop, f + kSize, f);
+      k.overlapAdd(w, setup.window.data(), wet, accumulator[j].data(), wetHop[j].data(), n, hop);
     }
+    frameStart = (frameStart + hop) & (n - 1);
   }
 
-  void ApplyGains(fftw_complex* s) const {
-    const int half = kSize / 2;
-    for (int b = 0; b < TBandGainTable::kBandCount; ++b) {
-      const double g = gains.bandGains[b];
-      if (g == 1.0) continue;
-      const int lo = std::min(half, static_cast<int>(std::round(edges[b][0] * gains.binsPerHz)));
-      const int hi = std::min(half, static_cast<int>(std::round(edges[b][1] * gains.binsPerHz)));
-      for (int j = lo; j < hi; ++j) {
-        double& re = s[j][0];
-        double& im = j == 0 ? s[half][0] : s[j][1];  // bin 0 pairs DC with Nyquist
-        if (im == 0.0 && re != 0.0) continue;
-        re *= g;
-        im *= g;
-      }
-    }
-  }
-
-  const TBandGainTable& gains;
-  const std::vector<double>& window;
-  double edges[TBandGainTable::kBandCount][2];
-  int hop, keep, writePos, dryPos = 0;
-  double dry = 0.0, wet, attack, release, decay, env = 0.0, meters[2] = {0, 0};
-  std::vector<double> inputFrame[2], outputHop[2], accumulator[2], dryDelay[2];
+  const Setup& setup;
+  const int n, hop;
+  int keep, writePos, dryPos = 0, frameStart = 0;
+  double dry = 0.0, wet, attack, release, env = 0.0, plain;
+  double meters[2] = {0, 0};
+  double fall[kMeterSpan + 1];
+  std::vector<double> ring[2], wetHop[2], accumulator[2], dryLine[2], stretch, factors;
   double* work[2];
   fftw_complex* spectrum[2];
   fftw_plan forward, inverse;
 };
 
+// The loops of one build, as the pipeline calls them.
+template <typename Pick, typename Lim, typename Gain, typename Meter, typename Win, typename Scale, typename Ola>
+struct Loops {
+  Pick input;
+  Lim limiter;
+  Gain applyGain;
+  Meter meter;
+  Win window;
+  Scale scale;
+  Ola overlapAdd;
+};
+
+auto WideLoops() {
+  auto loops = Loops{[](int sum) { return wide::PickInputStretch(false, sum); },
+                     wide::LimiterStretch, wide::ApplyGain, wide::MeterStretch, wide::WindowFrame, wide::ScaleSlots,
+                     wide::OverlapAdd};
+  // The processor's choice of limiter loop.
+  if (FftKernelsInUse() == EFftKernels::Avx2Fma) loops.limiter = wide::LimiterStretchFma;
+  return loops;
+}
+auto BaselineLoops() {
+  return Loops{[](int sum) { return baseline::PickInputStretch(false, sum); },
+               baseline::LimiterStretch, baseline::ApplyGain, baseline::MeterStretch, baseline::WindowFrame,
+               baseline::ScaleSlots, baseline::OverlapAdd};
+}
+
 template <typename Run>
-void Stream(benchmark::State& state, Run&& run) {
-  const Setup& s = Shared();
+void Stream(benchmark::State& state, const Setup& s, Run&& run) {
   std::vector<double> out0(kBlock), out1(kBlock);
   double* out[2] = {out0.data(), out1.data()};
   int pos = 0;
@@ -177,80 +228,127 @@ void Stream(benchmark::State& state, Run&& run) {
     const double* in[2] = {s.input[0].data() + pos, s.input[1].data() + pos};
     run(in, out);
     benchmark::DoNotOptimize(out0.data());
+    benchmark::DoNotOptimize(out1.data());
+    benchmark::ClobberMemory();
     pos += kBlock;
-    if (pos + kBlock > kSignalLength) pos = 0;
+    if (pos + kBlock > s.Length()) pos = 0;
   }
   state.counters["xRT"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / s.sampleRate, benchmark::Counter::kIsRate);
 }
 
-void RunProcessor(benchmark::State& state, bool wide) {
-  const Setup& s = Shared();
-  const bool was = FftWideKernels();
-  FftUseWideKernels(wide);
+double Rate(const benchmark::State& state) { return static_cast<double>(state.range(1)) * 100.0; }
+
+void BM_Process(benchmark::State& state) {
+  const Setup& s = Shared(static_cast<int>(state.range(0)), Rate(state));
   TSpectralProcessor p;
-  ConfigureProcessor(p, {2, kRate, 6, kSize, kWindow});
+  ConfigureProcessor(p, {2, s.sampleRate, kOverlap, s.fftSize, kWindow});
   p.SetBandGains(&s.gains);
   p.limiterOn = true;
-  Stream(state, [&](const double* const* in, double* const* out) {
+  Stream(state, s, [&](const double* const* in, double* const* out) {
     p.Process(in, out, s.window.data(), kBlock, false);
   });
-  FftUseWideKernels(was);
 }
 
-void BM_Process(benchmark::State& state) { RunProcessor(state, true); }
-void BM_ProcessBaseline(benchmark::State& state) { RunProcessor(state, false); }
-
-void BM_ProcessFftw(benchmark::State& state) {
-  const Setup& s = Shared();
-  FftwPipeline pipeline(s.gains, s.window);
-  Stream(state, [&](const double* const* in, double* const* out) { pipeline.Process(in, out, kBlock); });
+void BM_FftwPipeline(benchmark::State& state) {
+  const Setup& s = Shared(static_cast<int>(state.range(0)), Rate(state));
+  FftwPipeline pipeline(s);
+  if (FftWideKernels()) {
+    const auto loops = WideLoops();
+    Stream(state, s, [&](const double* const* in, double* const* out) { pipeline.Process(loops, in, out, kBlock); });
+  } else {
+    const auto loops = BaselineLoops();
+    Stream(state, s, [&](const double* const* in, double* const* out) { pipeline.Process(loops, in, out, kBlock); });
+  }
 }
 
-BENCHMARK(BM_Process);
-BENCHMARK(BM_ProcessBaseline);
-BENCHMARK(BM_ProcessFftw);
+// The transform pairs of the processor's hops, nothing else: per block as
+// many frames as complete in it, each a forward and an inverse transform per
+// channel.
+void BM_FftwTransforms(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Setup& s = Shared(n, Rate(state));
+  const int hop = HopSize(n);
+  double* frame[2];
+  double* back[2];
+  fftw_complex* spectrum[2];
+  for (int j = 0; j < 2; ++j) {
+    frame[j] = fftw_alloc_real(n);
+    back[j] = fftw_alloc_real(n);
+    spectrum[j] = fftw_alloc_complex(n / 2 + 1);
+  }
+  const fftw_plan forward = fftw_plan_dft_r2c_1d(n, frame[0], spectrum[0], FFTW_MEASURE);
+  const fftw_plan inverse = fftw_plan_dft_c2r_1d(n, spectrum[0], back[0], FFTW_MEASURE);
+  for (int j = 0; j < 2; ++j) std::copy(s.input[j].begin(), s.input[j].begin() + n, frame[j]);
+  int untilFrame = hop;  // samples until the next frame completes
+  for (auto _ : state) {
+    int left = kBlock;
+    while (left >= untilFrame) {
+      left -= untilFrame;
+      untilFrame = hop;
+      for (int j = 0; j < 2; ++j) {
+        fftw_execute_dft_r2c(forward, frame[j], spectrum[j]);
+        fftw_execute_dft_c2r(inverse, spectrum[j], back[j]);
+      }
+    }
+    untilFrame -= left;
+    benchmark::DoNotOptimize(back[0]);
+    benchmark::DoNotOptimize(back[1]);
+    benchmark::ClobberMemory();
+  }
+  state.counters["xRT"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / s.sampleRate, benchmark::Counter::kIsRate);
+  fftw_destroy_plan(forward);
+  fftw_destroy_plan(inverse);
+  for (int j = 0; j < 2; ++j) {
+    fftw_free(frame[j]);
+    fftw_free(back[j]);
+    fftw_free(spectrum[j]);
+  }
+}
+
+// Arguments: N, sample rate / 100.
+void Sizes(benchmark::internal::Benchmark* b, bool bothRates) {
+  for (int n = 512; n <= 8192; n *= 2) {
+    b->Args({n, 480});
+    if (bothRates) b->Args({n, 441});
+  }
+}
+
+BENCHMARK(BM_Process)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); });
+BENCHMARK(BM_FftwPipeline)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); });
+BENCHMARK(BM_FftwTransforms)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); });
 
 // Both pipelines must compute the same thing before their times are compared.
-double PipelineDifference() {
-  const Setup& s = Shared();
+double PipelineDifference(int n, double rate) {
+  const Setup& s = Shared(n, rate);
   TSpectralProcessor p;
-  ConfigureProcessor(p, {2, kRate, 6, kSize, kWindow});
+  ConfigureProcessor(p, {2, rate, kOverlap, n, kWindow});
   p.SetBandGains(&s.gains);
-  FftwPipeline f(s.gains, s.window);
+  FftwPipeline f(s);
+  const auto loops = WideLoops();
   std::vector<double> a0(kBlock), a1(kBlock), b0(kBlock), b1(kBlock);
   double* oa[2] = {a0.data(), a1.data()};
   double* ob[2] = {b0.data(), b1.data()};
   double worst = 0;
-  for (int pos = 0; pos + kBlock <= 4 * kSize; pos += kBlock) {
+  for (int pos = 0; pos + kBlock <= 4 * n + 8 * kBlock; pos += kBlock) {
     const double* in[2] = {s.input[0].data() + pos, s.input[1].data() + pos};
     p.Process(in, oa, s.window.data(), kBlock, false);
-    f.Process(in, ob, kBlock);
-    for (int i = 0; i < kBlock; ++i)
-      worst = std::max({worst, std::abs(a0[i] - b0[i]), std::abs(a1[i] - b1[i])});
+    if (FftWideKernels())
+      f.Process(loops, in, ob, kBlock);
+    else
+      f.Process(BaselineLoops(), in, ob, kBlock);
+    for (int i = 0; i < kBlock; ++i) worst = std::max({worst, std::abs(a0[i] - b0[i]), std::abs(a1[i] - b1[i])});
   }
   return worst;
 }
 
 const bool kSummary = [] {
-  bench::AddSummary([](const bench::Results& r) {
-    const auto ours = r.find("BM_Process"), base = r.find("BM_ProcessBaseline"), fftw = r.find("BM_ProcessFftw");
-    if (ours == r.end() || base == r.end() || fftw == r.end()) return;
-    auto xrt = [](const bench::Result& x) {
-      const auto c = x.counters.find("xRT");
-      return c == x.counters.end() ? 0.0 : c->second;
-    };
-    std::printf("\nProcess, stereo 48 kHz, N = 8192, overlap 6, limiter on, blocks of 512 (medians)\n");
-    std::printf("  ours:            %8.0f ns per block, %7.1f x real time\n", ours->second.nanoseconds,
-                xrt(ours->second));
-    std::printf("  ours, baseline:  %8.0f ns per block, %7.1f x real time\n", base->second.nanoseconds,
-                xrt(base->second));
-    std::printf("  FFTW pipeline:   %8.0f ns per block, %7.1f x real time\n", fftw->second.nanoseconds,
-                xrt(fftw->second));
-    std::printf("  time ratio ours / FFTW pipeline: %.2f (baseline kernels: %.2f)\n",
-                ours->second.nanoseconds / fftw->second.nanoseconds,
-                base->second.nanoseconds / fftw->second.nanoseconds);
-    std::printf("  largest output difference between the two pipelines: %.3g\n", PipelineDifference());
+  bench::AddSummary([](const bench::Results&) {
+    double worst = 0;
+    for (int n = 512; n <= 8192; n *= 2)
+      for (double rate : {44100.0, 48000.0}) worst = std::max(worst, PipelineDifference(n, rate));
+    std::printf("\nlargest output difference between the processor and the FFTW pipeline: %.3g\n", worst);
   });
   return true;
 }();

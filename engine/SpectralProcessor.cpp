@@ -1,9 +1,13 @@
 #include "engine/SpectralProcessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#if !defined(__SSE2__)
+#error "The processor's loops need SSE2 (every x86-64 processor has it)"
+#endif
+#include <immintrin.h>
 
 #include "engine/BandTable.h"
 #include "engine/FFT.h"
@@ -15,6 +19,7 @@ static_assert(std::atomic<const TBandGainTable*>::is_always_lock_free);
 namespace {
 
 constexpr int kBands = TSpectralProcessor::kBandCount;
+constexpr int kMeterSpan = TSpectralProcessor::kMeterSpan;
 
 // Natural bin of a band edge: round(edgeHz * binsPerHz), halves away from
 // zero, limited to 0 .. limit (a value that is not a number gives limit).
@@ -40,9 +45,82 @@ void Zero(std::vector<std::vector<double>>& buffers) {
   for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0);
 }
 
+
+namespace baseline {
+#define KERNEL_WIDE 0
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace baseline
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace wide {
+#define KERNEL_WIDE 1
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace wide
+#pragma GCC pop_options
+
+// One build of the loops.
+struct TKernels {
+  decltype(&baseline::PickInputStretch) pickInput;
+  decltype(&baseline::LimiterStretch) limiter;
+  decltype(&baseline::ApplyGain) applyGain;
+  decltype(&baseline::MeterStretch) meter;
+  decltype(&baseline::WindowFrame) window;
+  decltype(&baseline::ScaleSlots) scale;
+  decltype(&baseline::OverlapAdd) overlapAdd;
+};
+
+constexpr TKernels kBaselineKernels = {baseline::PickInputStretch, baseline::LimiterStretch, baseline::ApplyGain,
+                                       baseline::MeterStretch,     baseline::WindowFrame,    baseline::ScaleSlots,
+                                       baseline::OverlapAdd};
+constexpr TKernels kWideKernels = {wide::PickInputStretch, wide::LimiterStretch, wide::ApplyGain,
+                                   wide::MeterStretch,     wide::WindowFrame,    wide::ScaleSlots,
+                                   wide::OverlapAdd};
+
+const TKernels kWideFmaKernels = [] {
+  TKernels k = kWideKernels;
+  k.limiter = wide::LimiterStretchFma;
+  return k;
+}();
+
+// The build of the loops that goes with the transforms' build.
+const TKernels& Kernels() {
+  switch (FftKernelsInUse()) {
+    case EFftKernels::Baseline: return kBaselineKernels;
+    case EFftKernels::Avx: return kWideKernels;
+    default: return kWideFmaKernels;
+  }
+}
+
+// The factor of every slot of a forward transform of size n, twice (for the
+// real and the imaginary part): scale for a slot that no band scales, scale
+// times the band's gain for the others (natural bins round(lower edge *
+// binsPerHz) .. round(upper edge * binsPerHz) - 1 of every band-table row
+// whose gain is not 1, both limited to n / 2). A bin that two rows reach gets
+// both gains.
+void ExpandBandGains(const TBandGainTable* table, int n, double scale, const int32_t* order, double* factors) {
+  const int half = n / 2;
+  std::fill(factors, factors + n, scale);
+  if (!table) return;
+  const double binsPerHz = table->binsPerHz;
+  for (int b = 0; b < kBands; ++b) {
+    const double g = UsableGain(table->bandGains[b]);
+    if (g == 1.0) continue;
+    const int lo = EdgeBin(kBandTable[b][kBandLower], binsPerHz, half);
+    const int hi = EdgeBin(kBandTable[b][kBandUpper], binsPerHz, half);
+    for (int j = lo; j < hi; ++j) {
+      double* f = factors + 2 * order[j];
+      f[0] *= g;
+      f[1] *= g;
+    }
+  }
+}
 }  // namespace
 
-TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency) : padded(padToMaxLatency) {
+TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency)
+    : binFactors(kMaxFftSize), stretch(kMaxFftSize), padded(padToMaxLatency) {
   Allocate();
   Configure();
 }
@@ -65,6 +143,7 @@ void TSpectralProcessor::Clear() {
   Zero(dryDelay);
   Zero(fftWork);
   Zero(padDelay);
+  frameStart = 0;
   padPos = 0;
   dryPos = 0;
   limiterEnv = 0.0;
@@ -94,58 +173,56 @@ bool TSpectralProcessor::Configure() {
 
 void TSpectralProcessor::Process(const double* const* in, double* const* out, const double* window,
                                  int32_t nFrames, bool bypass) {
+  const TKernels& kernels = Kernels();
   const double dry = bypass ? 1.0 : dryGain;
   const double wet = bypass ? 0.0 : wetGain * wetScale;
-  if (writePos < keepSize) writePos = keepSize;
-
   const int n = fftSize;
+  if (writePos < keepSize || writePos >= n) writePos = keepSize;
+  if (dryPos < 0 || dryPos >= n) dryPos = 0;
+
   const int channels = std::min<int>(channelCount, static_cast<int>(inputFrame.size()));
   const int metered = std::min(channels, 2);
   const bool limit = limiterOn;
-  const bool pad = padLength > 0 && padded;
+  const bool pad = padded && padLength > 0 && static_cast<int>(padDelay.size()) >= channels;
+  if (pad && (padPos < 0 || padPos >= padLength)) padPos = 0;
+  if (metered > 0 && std::bit_cast<uint64_t>(meterDecay) != std::bit_cast<uint64_t>(meterFallDecay)) {
+    // Only after a new sample rate: the decay over 0 .. kMeterSpan samples.
+    for (int i = 0; i <= kMeterSpan; ++i) meterFall[i] = std::pow(meterDecay, kMeterSpan - i);
+    meterFallDecay = meterDecay;
+  }
   double env = limiterEnv;
   double meter[2] = {peakMeters[0].load(std::memory_order_relaxed),
                      peakMeters[1].load(std::memory_order_relaxed)};
+  double* gain = stretch.data();
 
-  for (int i = 0; i < nFrames; ++i) {
-    double sum = 0.0;
+  // Stretches of samples in which no delay line, ring or hop wraps.
+  for (int i = 0; i < nFrames;) {
+    const int ringPos = (frameStart + writePos) & (n - 1);
+    int count = std::min({nFrames - i, n - writePos, n - dryPos, n - ringPos});
+    if (pad) count = std::min(count, padLength - padPos);
     const int hopIndex = writePos - keepSize;
+
     for (int j = 0; j < channels; ++j) {
-      double* delay = dryDelay[j].data();
-      const double y = dry * delay[dryPos] + outputHop[j][hopIndex];
-      out[j][i] = y;
-      double x = in[j][i];
-      if (!(std::fabs(x) <= kInputLimit)) x = 0.0;  // not a number, infinite or absurdly large: silence
-      if (pad) {
-        double& slot = padDelay[j][padPos];
-        const double delayed = slot;
-        slot = x;
-        x = delayed;
-      }
-      inputFrame[j][writePos] = x;
-      delay[dryPos] = x;
-      if (limit) sum += std::fabs(y);
+      const auto input = kernels.pickInput(pad, limit ? (j == 0 ? 1 : 2) : 0);
+      input(in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + ringPos,
+            outputHop[j].data() + hopIndex, pad ? padDelay[j].data() + padPos : nullptr, gain, dry, count);
     }
-    if (++dryPos >= n) dryPos = 0;
-    if (pad && ++padPos >= padLength) padPos = 0;
-
     if (limit) {
-      // Envelope follower of the summed magnitudes; above the threshold the
-      // gain is threshold / envelope (the same as exp(logThreshold - log(env))).
-      env = sum > env ? (sum - env) * attackCoef + env * releaseCoef : env * releaseCoef;
-      if (env >= kLimiterThreshold) {
-        const double g = kLimiterThreshold / env;
-        for (int j = 0; j < channels; ++j) out[j][i] *= g;
-      }
+      if (channels == 0) std::fill(gain, gain + count, 0.0);
+      env = kernels.limiter(gain, count, env, attackCoef, releaseCoef);
+      for (int j = 0; j < channels; ++j) kernels.applyGain(out[j] + i, gain, count);
     }
+    for (int j = 0; j < metered; ++j) meter[j] = kernels.meter(out[j] + i, count, meter[j], meterFall);
 
-    for (int j = 0; j < metered; ++j) {
-      const double p = meter[j] * meterDecay;
-      const double a = std::fabs(out[j][i]);
-      meter[j] = a > p ? a : p;
+    i += count;
+    dryPos += count;
+    if (dryPos == n) dryPos = 0;
+    if (pad) {
+      padPos += count;
+      if (padPos == padLength) padPos = 0;
     }
-
-    if (++writePos >= n) {
+    writePos += count;
+    if (writePos == n) {
       writePos = keepSize;
       ProcessFrame(window, wet);
     }
@@ -159,52 +236,58 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
 }
 
 void TSpectralProcessor::ProcessFrame(const double* window, double wet) {
+  const TKernels& kernels = Kernels();
   const int n = fftSize;
   const int hop = hopSize;
   const int channels = std::min<int>(channelCount, static_cast<int>(inputFrame.size()));
-  // Dividing by N is exact (N is a power of two), so it goes with the window.
-  const double scale = 1.0 / n;
+  const double scale = 1.0 / n;  // exact: N is a power of two
 
-  // The gain table is read once per hop; every channel uses the same one.
-  const TBandGainTable* table = gains.load(std::memory_order_acquire);
-  const int32_t* order = FftOrderTable(n / 2);
-
-  for (int j = 0; j < channels; ++j) {
-    double* w = fftWork[j].data();
-    double* frame = inputFrame[j].data();
-    for (int k = 0; k < n; ++k) w[k] = frame[k] * window[k] * scale;
-    FftReal(w, n, 0);
-    if (table) ApplyBandGains(*table, &w, 1, order);
-    FftReal(w, n, 1);
-    // Overlap-add, hand out the first hop and move the sum down by one hop
-    // in a single sweep; entries from N up are always 0.
-    double* acc = accumulator[j].data();
-    double* hopOut = outputHop[j].data();
-    for (int k = 0; k < hop; ++k) hopOut[k] = (wet * window[k]) * w[k] + acc[k];
-    for (int k = hop; k < n; ++k) acc[k - hop] = (wet * window[k]) * w[k] + acc[k];
-    std::fill(acc + (n - hop), acc + n, 0.0);
-    std::copy(frame + hop, frame + n, frame);
+  if (wet == 0.0) {
+    // Nothing new joins the wet sum (the transforms of a finite frame times 0
+    // add exactly nothing); it only moves on by one hop.
+    for (int j = 0; j < channels; ++j) {
+      double* acc = accumulator[j].data();
+      std::copy(acc, acc + hop, outputHop[j].data());
+      std::copy(acc + hop, acc + n, acc);
+      std::fill(acc + (n - hop), acc + n, 0.0);
+    }
+  } else {
+    // The gain table is read once per hop; every channel uses the same one.
+    // Its factors per slot are worked out again only when it or N changed.
+    const TBandGainTable* table = gains.load(std::memory_order_acquire);
+    const uint32_t serial = gainsSerial.load(std::memory_order_acquire);
+    const uint64_t binsPerHz = table ? std::bit_cast<uint64_t>(table->binsPerHz) : 0;
+    if (table != factorsTable || serial != factorsSerial || n != factorsSize || binsPerHz != factorsBinsPerHz) {
+      ExpandBandGains(table, n, scale, FftOrderTable(n / 2), binFactors.data());
+      factorsTable = table;
+      factorsSerial = serial;
+      factorsSize = n;
+      factorsBinsPerHz = binsPerHz;
+    }
+    for (int j = 0; j < channels; ++j) {
+      double* w = fftWork[j].data();
+      kernels.window(w, inputFrame[j].data(), frameStart, window, n);
+      FftReal(w, n, 0);
+      kernels.scale(w, binFactors.data(), n / 2, scale);
+      FftReal(w, n, 1);
+      kernels.overlapAdd(w, window, wet, accumulator[j].data(), outputHop[j].data(), n, hop);
+    }
   }
+  frameStart = (frameStart + hop) & (n - 1);
 }
 
 void TSpectralProcessor::ApplyBandGains(const TBandGainTable& table, double* const* work, int channels,
                                         const int32_t* order) const {
   const int half = fftSize / 2;
-  const double binsPerHz = table.binsPerHz;
-  for (int b = 0; b < kBands; ++b) {
-    const double g = UsableGain(table.bandGains[b]);
-    if (g == 1.0) continue;
-    const int lo = EdgeBin(kBandTable[b][kBandLower], binsPerHz, half);
-    const int hi = EdgeBin(kBandTable[b][kBandUpper], binsPerHz, half);
-    for (int c = 0; c < channels; ++c) {
-      double* w = work[c];
-      for (int j = lo; j < hi; ++j) {
-        double* slot = w + 2 * order[j];
-        const double re = slot[0], im = slot[1];
-        if (im == 0.0 && re != 0.0) continue;
-        slot[0] = re * g;
-        slot[1] = im * g;
-      }
+  std::vector<double> factors(static_cast<size_t>(fftSize));
+  ExpandBandGains(&table, fftSize, 1.0, order, factors.data());
+  for (int c = 0; c < channels; ++c) {
+    double* w = work[c];
+    for (int s = 0; s < half; ++s) {
+      const double re = w[2 * s], im = w[2 * s + 1];
+      if (im == 0.0 && re != 0.0) continue;
+      w[2 * s] = re * factors[2 * s];
+      w[2 * s + 1] = im * factors[2 * s];
     }
   }
 }

@@ -5,7 +5,9 @@
 // For every channel the processor keeps an analysis frame of the last N input
 // samples (N = FFT size). Every hop (N / overlap, rounded up) it windows the
 // frame, transforms it, multiplies every bin by the gain of the band it falls
-// in, transforms back, windows again and overlap-adds. The wet sum is mixed
+// in, transforms back, windows again and overlap-adds. The frame is kept as a
+// ring of N samples, so it never moves; the gains are worked out per slot of
+// the transform once for each new gain table or N. The wet sum is mixed
 // with the input delayed by N samples; both paths are delayed by exactly N.
 // The padded variant (for hosts that get one fixed latency) delays the input
 // by a further 8192 - N samples on both paths, so every N gives 8192.
@@ -82,10 +84,15 @@ public:
                       const int32_t* order) const;
 
   // Publishes a complete gain table (or none: every band at unity). Process
-  // reads the pointer once per hop. A published table must not change; one
-  // that was replaced may still be read until the Process call running at
-  // the time of the replacement has returned.
-  void SetBandGains(const TBandGainTable* table) { gains.store(table, std::memory_order_release); }
+  // reads the pointer once per hop and works out the gain of every bin again
+  // only when a table was published (again) since, or N or the table's
+  // binsPerHz changed. A published table must not change otherwise; one that
+  // was replaced may still be read until the Process call running at the
+  // time of the replacement has returned.
+  void SetBandGains(const TBandGainTable* table) {
+    gains.store(table, std::memory_order_release);
+    gainsSerial.fetch_add(1, std::memory_order_acq_rel);
+  }
   const TBandGainTable* BandGains() const { return gains.load(std::memory_order_acquire); }
 
   bool IsPadded() const { return padded; }
@@ -101,6 +108,9 @@ public:
   int32_t keepSize = 0;
   int32_t writePos = 0;
   int32_t dryPos = 0;
+  // Where the analysis frame starts in inputFrame, which is a ring of N: the
+  // frame's entry k is inputFrame[(frameStart + k) mod N].
+  int32_t frameStart = 0;
   bool resizePending = true;
 
   // Padded variant only: circular input delay per channel, 8192 - N long.
@@ -108,7 +118,7 @@ public:
   int32_t padLength = 0;
   int32_t padPos = 0;
 
-  std::vector<std::vector<double>> inputFrame;   // analysis frame, N used
+  std::vector<std::vector<double>> inputFrame;   // analysis frame, a ring of N (see frameStart)
   std::vector<std::vector<double>> outputHop;    // finished wet output of the hop
   std::vector<std::vector<double>> accumulator;  // overlap-add sum
   std::vector<std::vector<double>> dryDelay;     // dry delay line, N long
@@ -123,11 +133,28 @@ public:
   // Linear peak levels of output channels 0 and 1.
   std::atomic<double> peakMeters[2];
 
+  // Samples over which a meter's fall is taken in one step.
+  static constexpr int kMeterSpan = 64;
+
 private:
   void ProcessFrame(const double* window, double wet);
 
+  // Factor of every slot of the forward transform (band gain and 1 / N),
+  // twice per slot, and what they were worked out for.
+  std::vector<double> binFactors;
+  const TBandGainTable* factorsTable = nullptr;
+  uint32_t factorsSerial = 0;
+  int32_t factorsSize = 0;
+  uint64_t factorsBinsPerHz = 0;
+  // Per-sample limiter sums and gains of a stretch of samples.
+  std::vector<double> stretch;
+  // meterFall[i] = meterDecay^(kMeterSpan - i), for the meterDecay it was made for.
+  double meterFall[kMeterSpan + 1] = {};
+  double meterFallDecay = 0.0;
+
   const bool padded;
   std::atomic<const TBandGainTable*> gains{nullptr};
+  std::atomic<uint32_t> gainsSerial{0};
 };
 
 // The settings the plug-in pushes into its processor.

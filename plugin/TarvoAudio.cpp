@@ -58,10 +58,15 @@ void Tarvo::ApplyEngineRequests() {
 }
 
 void Tarvo::TakeBandGains() {
-  gainTables.Update();
+  const bool fresh = gainTables.Update();
   TBandGainTable& table = gainTables.ReadBuffer();
-  table.binsPerHz = static_cast<double>(engine->fftSize) / engine->sampleRate;
-  engine->SetBandGains(&table);
+  const double binsPerHz = static_cast<double>(engine->fftSize) / engine->sampleRate;
+  // The processor works out its per-bin gains for every table handed to it,
+  // so a table goes to it only when something in it changed.
+  if (fresh || table.binsPerHz != binsPerHz || engine->BandGains() != &table) {
+    table.binsPerHz = binsPerHz;
+    engine->SetBandGains(&table);
+  }
 }
 
 void Tarvo::OnAudioReset() {
