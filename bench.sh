@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release mode and runs each of them.
+# Builds the benchmarks in release mode, runs each of them and ends with one
+# summary table. Every program measures CPU time, repeats each benchmark (9
+# times, in random interleaved order, so that ours and the reference share the
+# machine's mood) and keeps the medians; extra arguments go to every program.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
 cmake --build build/bench -j"$JOBS"
+results=build/bench/results
+rm -rf "$results"
+mkdir -p "$results"
 found=0
 for b in build/bench/bench/*_bench; do
   [ -x "$b" ] || continue
   found=1
-  echo "=== $(basename "$b") ==="
-  "$b" "$@"
+  name=$(basename "$b")
+  echo "=== $name ==="
+  "$b" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"
 done
-[ "$found" = 1 ] || echo "no benchmarks built"
+[ "$found" = 1 ] || { echo "no benchmarks built"; exit 0; }
+python3 bench/summary.py "$results"
