@@ -5,12 +5,13 @@
 // FFT size, every window, 44.1 and 48 kHz, blocks of changing length, a gain
 // table that changes while audio runs and a new window in the middle, the
 // outputs, the envelope and the meters agree to 1e-12 of the signal's level,
-// with either build of the transforms.
+// with every build of the transforms (and of the loops that go with it).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -123,15 +124,19 @@ TBandGainTable RandomTable(std::mt19937& rng, double binsPerHz) {
 
 TEST(SpectralProcessorReference, MatchesThePlainPipelineEverywhere) {
   FftInit();
-  const bool wasWide = FftWideKernels();
+  const EFftKernels was = FftKernelsInUse();
   const int blocks[] = {512, 1, 100, 333, 2048, 64};
-  for (bool wide : {true, false}) {
-    FftUseWideKernels(wide);
+  for (int build = 0; build < kFftKernelsCount; ++build) {
+    const auto kernels = static_cast<EFftKernels>(build);
+    if (!FftUseKernels(kernels)) {
+      std::printf("the %s build does not run on this processor: not compared\n", FftKernelsName(kernels));
+      continue;
+    }
     for (int n = 4; n <= 8192; n *= 2) {
       for (double sr : {44100.0, 48000.0}) {
         for (int type = 0; type < kWindowTypeCount; ++type) {
           SCOPED_TRACE(::testing::Message() << "N " << n << " at " << sr << " Hz, window " << type
-                                            << (wide ? "" : ", baseline build"));
+                                            << ", " << FftKernelsName(kernels) << " build");
           std::mt19937 rng(static_cast<unsigned>(n * 31 + type));
           std::uniform_real_distribution<double> sample(-0.8, 0.8);
           const int length = 3 * n + 4000;
@@ -187,7 +192,7 @@ TEST(SpectralProcessorReference, MatchesThePlainPipelineEverywhere) {
       }
     }
   }
-  FftUseWideKernels(wasWide);
+  FftUseKernels(was);
 }
 
 }  // namespace
