@@ -17,8 +17,8 @@
 // transforms. The forward routines decimate in frequency (pass first), the
 // inverse routines are their transposes (sub-transforms first, pass last).
 // The kernels (FFTKernels.inc) are built once per instruction set: the x86-64
-// baseline (SSE2), AVX, and AVX2 with FMA; FftInit picks the fastest one that
-// the processor and the system support.
+// baseline (SSE2), AVX, AVX2 with FMA, and AVX-512 (F, DQ, VL); FftInit picks
+// the fastest one that the processor and the system support.
 
 #define FFT_INLINE inline __attribute__((always_inline))
 
@@ -55,6 +55,7 @@ std::once_flag gFftOnce;
 struct CpuFeatures {
   bool avx = false;
   bool avx2Fma = false;
+  bool avx512 = false;  // F, DQ and VL
 };
 
 CpuFeatures DetectCpu() {
@@ -71,6 +72,8 @@ CpuFeatures DetectCpu() {
   if (maxLeaf >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     f.avx2Fma = fma && ((ebx >> 5) & 1);
+    // Opmask and the upper halves of the 32 registers are saved too.
+    f.avx512 = f.avx2Fma && ((ebx >> 16) & 1) && ((ebx >> 17) & 1) && ((ebx >> 31) & 1) && (xcr0 & 0xE0) == 0xE0;
   }
   return f;
 }
@@ -121,6 +124,29 @@ namespace avx2 {
 #pragma GCC pop_options
 #endif
 
+// GCC 12's AVX-512 intrinsics start their results from an "undefined" value,
+// which its uninitialised-use check reports once they are inlined.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma")
+#endif
+namespace avx512 {
+#define FFT_ISA 3
+#include "engine/FFTKernels.inc"
+#undef FFT_ISA
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
+#endif
+
 struct KernelSet {
   void (*complex)(double*, int, int);
   void (*realPass)(double*, int, int);
@@ -132,6 +158,7 @@ constexpr KernelSet kKernelSets[kFftKernelsCount] = {
     {baseline::ComplexTransform, baseline::RealTransformPass, baseline::ForwardPass, baseline::InversePass},
     {avx::ComplexTransform, avx::RealTransformPass, avx::ForwardPass, avx::InversePass},
     {avx2::ComplexTransform, avx2::RealTransformPass, avx2::ForwardPass, avx2::InversePass},
+    {avx512::ComplexTransform, avx512::RealTransformPass, avx512::ForwardPass, avx512::InversePass},
 };
 
 std::atomic<int> gKernels{0};
@@ -139,6 +166,7 @@ std::atomic<int> gKernels{0};
 FFT_INLINE const KernelSet& Kernels() { return kKernelSets[gKernels.load(std::memory_order_relaxed)]; }
 
 EFftKernels BestKernels() {
+  if (Cpu().avx512) return EFftKernels::Avx512;
   if (Cpu().avx2Fma) return EFftKernels::Avx2Fma;
   if (Cpu().avx) return EFftKernels::Avx;
   return EFftKernels::Baseline;
@@ -226,6 +254,7 @@ bool FftKernelsSupported(EFftKernels kernels) {
     case EFftKernels::Baseline: return true;
     case EFftKernels::Avx: return Cpu().avx;
     case EFftKernels::Avx2Fma: return Cpu().avx2Fma;
+    case EFftKernels::Avx512: return Cpu().avx512;
   }
   return false;
 }
@@ -243,6 +272,7 @@ const char* FftKernelsName(EFftKernels kernels) {
     case EFftKernels::Baseline: return "SSE2";
     case EFftKernels::Avx: return "AVX";
     case EFftKernels::Avx2Fma: return "AVX2+FMA";
+    case EFftKernels::Avx512: return "AVX-512";
   }
   return "?";
 }

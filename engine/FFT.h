@@ -64,19 +64,19 @@ const int32_t* FftOrderTables();
 const double* FftTwiddleTable(int M);
 
 // The transforms come in several builds with the same results up to
-// rounding, from the x86-64 baseline (SSE2, runs everywhere) up to AVX2 with
-// fused multiply-add. FftInit selects the fastest build that the processor
+// rounding, from the x86-64 baseline (SSE2, runs everywhere) through AVX2 with
+// fused multiply-add up to AVX-512. FftInit selects the fastest build that the processor
 // and the operating system support. Tests and benchmarks switch builds with
 // these; call them only while no transform runs.
-enum class EFftKernels { Baseline = 0, Avx = 1, Avx2Fma = 2 };
-constexpr int kFftKernelsCount = 3;
+enum class EFftKernels { Baseline = 0, Avx = 1, Avx2Fma = 2, Avx512 = 3 };
+constexpr int kFftKernelsCount = 4;
 
 // Whether this processor and system can run a build.
 bool FftKernelsSupported(EFftKernels kernels);
 // Switches to a build; returns false and changes nothing if it is unsupported.
 bool FftUseKernels(EFftKernels kernels);
 EFftKernels FftKernelsInUse();
-// "SSE2", "AVX" or "AVX2+FMA".
+// "SSE2", "AVX", "AVX2+FMA" or "AVX-512".
 const char* FftKernelsName(EFftKernels kernels);
 
 // enable: the fastest supported build; otherwise the baseline build.

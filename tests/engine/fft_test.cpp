@@ -461,7 +461,8 @@ TEST_F(Fft, SecondInitChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FftBuild,
-                         ::testing::Values(EFftKernels::Baseline, EFftKernels::Avx, EFftKernels::Avx2Fma),
+                         ::testing::Values(EFftKernels::Baseline, EFftKernels::Avx, EFftKernels::Avx2Fma,
+                                           EFftKernels::Avx512),
                          [](const ::testing::TestParamInfo<EFftKernels>& build) {
                            std::string name = FftKernelsName(build.param);
                            for (char& c : name)
