@@ -8,6 +8,7 @@
 #include "editor/EditorStyles.h"
 #include "editor/ModifyerNode.h"
 #include "editor/ModifyerPreset.h"
+#include "editor/TEQControl.h"
 #include "kit/core/IPlugModule.h"
 #include "kit/graphics/IControl.h"
 #include "plugin/Tarvo.h"
@@ -81,6 +82,9 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   //    pointer is set before its control is attached.
 
   // 1: EQ curve control (tag 22); its node-dialog link is set after control 3.
+  eqControl = new TEQControl(kit::IRECT(10.f, 40.f, 601.f, 348.f), curve, static_cast<float>(rangeMax.load()),
+                             static_cast<float>(rangeMin.load()), logLevel.load(), splineCurves.load());
+  g.AttachControl(eqControl, kEQControlTag);
 
   // 2: preset name dialog.
   presetDialog = new TModifyerPreset(presetDialogBitmap, okBitmap, cancelBitmap, editorTextStyle);
@@ -89,6 +93,7 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   // 3: node dialog.
   nodeDialog = new TModifyerNode(nodeDialogBitmap, okBitmap, cancelBitmap, editorTextStyle);
   g.AttachControl(nodeDialog);
+  eqControl->nodeDialog = nodeDialog;
 
   // 4: VU meter.
 

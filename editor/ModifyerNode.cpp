@@ -1,4 +1,5 @@
 #include "editor/ModifyerNode.h"
+#include "editor/TEQControl.h"
 
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
@@ -144,6 +145,9 @@ void TModifyerNode::OnOK() {
             plug->ComputeCurve(); // also hands the new band gains to the audio thread
           else
             curve->Compute();
+          // The curve redraws and the host hears of the edit.
+          if (auto* eqControl = dynamic_cast<TEQControl*>(eq))
+            eqControl->CurveChanged();
         }
       }
     }

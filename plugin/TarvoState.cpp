@@ -38,6 +38,9 @@ void Tarvo::OnStateRestored() {
   curve->Compute();
   curve->StoreToSlot();
   PublishBandGains();
+  lock.unlock();
+  // The EQ control shows the restored nodes.
+  RunEditorSteps(kStepCurve);
 }
 
 void Tarvo::OnPresetChange() {

@@ -104,6 +104,13 @@ public:
     (void)normalizedValue;
   }
   virtual void EndInformHostOfParamChangeFromUI(int paramIdx) { (void)paramIdx; }
+  // Reports a value of a parameter to the host outside any edit gesture,
+  // without storing it or calling the dispatcher (a notice that the plug-in's
+  // state changed, e.g. through a non-automatable parameter).
+  virtual void InformHostOfParamChangeFromUI(int paramIdx, double normalizedValue) {
+    (void)paramIdx;
+    (void)normalizedValue;
+  }
   // MIDI from the editor to the processor, delivered at the next block.
   virtual bool SendMidiMsgFromUI(const IMidiMsg& msg) {
     (void)msg;

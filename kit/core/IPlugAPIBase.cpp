@@ -128,6 +128,10 @@ void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue
 
 void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) { EndInformHostOfParamChange(paramIdx); }
 
+void IPlugAPIBase::InformHostOfParamChangeFromUI(int paramIdx, double normalizedValue) {
+  InformHostOfParamChange(paramIdx, normalizedValue);
+}
+
 bool IPlugAPIBase::SendMidiMsgFromUI(const IMidiMsg& msg) { return mMidiMsgsFromEditor.Push(msg); }
 
 bool IPlugAPIBase::SendSysexMsgFromUI(const ISysEx& msg) { return mSysExDataFromEditor.Push(SysExData(msg)); }

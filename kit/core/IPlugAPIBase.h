@@ -83,6 +83,7 @@ public:
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+  void InformHostOfParamChangeFromUI(int paramIdx, double normalizedValue) override;
   bool SendMidiMsgFromUI(const IMidiMsg& msg) override;
   bool SendSysexMsgFromUI(const ISysEx& msg) override;
 

@@ -320,6 +320,11 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   }
   if (mod.R && pControl->GetParamIdx(0) > kNoParameter)
     return true; // right buttons on bound controls belong to the host
+  // The control holds the press of the double click: its release (and any
+  // drag before it) reaches the control, as after a single press.
+  const bool kitControl = pControl == mTextEntryControl.get() || pControl == mPopupMenuControl.get();
+  if (!kitControl)
+    mCapturedControl = pControl;
   pControl->OnDoubleClick(x, y, mod);
   return true;
 }

@@ -146,7 +146,8 @@ TEST_F(ControlsTest, DoubleClicksGoToTheHookOrCountAsPresses) {
   g.DoubleClick(150, 150);
   b->SetMouseDblAsSingleClick(true);
   g.DoubleClick(250, 250);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:dbl", "b:down", "b:up"}));
+  // The release of a double click reaches the control that took it.
+  EXPECT_EQ(log, (std::vector<std::string>{"a:dbl", "a:up", "b:down", "b:up"}));
 }
 
 TEST_F(ControlsTest, KeysGoToTheTopmostShownControlUnderThePointer) {

@@ -1,0 +1,351 @@
+// The EQ curve control as a display: axes, grid, the two cached layers.
+#include "editor/TEQControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "editor/EditorStyles.h"
+#include "engine/EQCurve.h"
+#include "kit/graphics/IGraphics.h"
+#include "plugin/Tarvo.h"
+
+namespace {
+
+// 530 / ln 2000: 10 Hz at x 24, 20 kHz at x 554.
+constexpr double kFreqScale = 69.72856220969449;
+constexpr double kPlotHeight = 267.0;
+// Gain steps of the dB grid.
+constexpr float kGridSteps[7] = {0.5f, 1.f, 2.f, 5.f, 10.f, 20.f, 50.f};
+
+// v rounded to 0.1 dB in single precision (halves away from zero).
+float RoundTenth(float v) { return std::roundf(v / 0.1f) * 0.1f; }
+
+}  // namespace
+
+TEQControl::TEQControl(const kit::IRECT& bounds, TEQCurve* curve_, float rangeMaxDB_, float rangeMinDB_,
+                       bool logLevel_, bool splineCurves_)
+    : kit::IControl(bounds, kit::kNoParameter, nullptr),
+      colours{kit::IColor(255, 14, 16, 20),    kit::IColor(255, 0, 100, 0),     kit::IColor(255, 6, 42, 16),
+              kit::IColor(178, 151, 164, 172), kit::IColor(255, 35, 38, 40),    kit::IColor(255, 58, 205, 253),
+              kit::IColor(255, 235, 235, 235)},
+      curve(curve_),
+      logLevel(logLevel_),
+      splineCurves(splineCurves_),
+      rangeMaxDB(rangeMaxDB_),
+      rangeMinDB(rangeMinDB_) {
+  AttachIControl(this);
+  freqLabelStyle = kit::IText(12.f, colours[3], kEditorFontName, kit::EAlign::Center, kit::EVAlign::Top);
+  gainLabelStyle = kit::IText(12.f, colours[3], kEditorFontName, kit::EAlign::Near, kit::EVAlign::Middle);
+  SetRange();
+}
+
+TEQControl::~TEQControl() {
+  handleRects.clear();
+  gridLayer.reset();
+  curveLayer.reset();
+  nodeDialog = nullptr;
+  gridValues.clear();
+  smoother.points.Empty();
+  contextMenu.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Axes
+
+float TEQControl::FreqToX(float freq) {
+  return static_cast<float>(std::log(static_cast<double>(freq) * 0.1) * kFreqScale + 24.0);
+}
+
+int TEQControl::BandAtX(float x) {
+  const float b = (x - 24.f) * 0.5f;
+  if (!(b >= 0.f)) return 0;
+  if (b >= static_cast<float>(kLastBand)) return kLastBand;
+  return static_cast<int>(b);
+}
+
+float TEQControl::BandFreqAtX(float x) { return static_cast<float>(kBandTable[BandAtX(x)][kBandCentre]); }
+
+double TEQControl::Amplitude(float gain) {
+  return gain > -150.f ? std::exp(static_cast<double>(gain) * 0.115129254) : 0.0;
+}
+
+float TEQControl::GainToY(float gain) const {
+  double a;
+  if (logLevel)
+    a = 1.0 - static_cast<double>((rangeMaxDB - gain) / spanDB);
+  else
+    a = 1.0 - (static_cast<double>(rangeMaxAmp) - Amplitude(gain)) / static_cast<double>(spanAmp);
+  if (!(a >= 0.0)) a = 0.0;  // also NaN
+  if (a > 1.0) a = 1.0;
+  return static_cast<float>(static_cast<double>(plotRect.B) - a * kPlotHeight);
+}
+
+float TEQControl::YToGain(float y) const {
+  float a = 1.f - (y - plotRect.T) / static_cast<float>(kPlotHeight);
+  a = std::clamp(a, 0.f, 1.f);
+  if (logLevel) return a * spanDB + rangeMinDB;
+  const float amp = a * spanAmp + rangeMinAmp;
+  // At the bottom of a range that ends at -150 dB the amplitude is 0: the
+  // node takes the range's bottom (silent all the same) rather than minus
+  // infinity, which the curve's dB interpolation could not work with.
+  if (!(amp > 0.f)) return rangeMinDB;
+  return static_cast<float>(20.0 * std::log10(static_cast<double>(amp)));
+}
+
+// ---------------------------------------------------------------------------
+// Range and grid
+
+void TEQControl::SetRange() {
+  spanDB = rangeMaxDB - rangeMinDB;
+  rangeMaxAmp = static_cast<float>(Amplitude(rangeMaxDB));
+  rangeMinAmp = static_cast<float>(Amplitude(rangeMinDB));
+  spanAmp = static_cast<float>(static_cast<double>(rangeMaxAmp) - Amplitude(rangeMinDB));
+  BuildGrid();
+  InvalidateLayers();
+  MarkDirty(false);
+}
+
+void TEQControl::BuildGrid() {
+  gridValues.clear();
+  auto y = [this](float v) { return GainToY(v); };
+  // Every loop below ends on its own; the cap only guards against a range
+  // that breaks the control's invariants.
+  constexpr int kMaxLines = 1000;
+
+  if (logLevel) {
+    const float px = std::truncf(267.f / spanDB);
+    float step = kGridSteps[6];
+    for (float s : kGridSteps)
+      if (px * s >= 20.f) {
+        step = s;
+        break;
+      }
+    const float topMargin = plotRect.T + 16.f;
+    const float bottomMargin = plotRect.B - 16.f;
+
+    if (rangeMaxDB > step) {
+      float v = step;
+      for (int n = 0; n < kMaxLines; ++n) {
+        gridValues.push_back(RoundTenth(v));
+        v = v + step;
+        if (y(v) < topMargin && v != rangeMaxDB) {
+          const float m = static_cast<float>(static_cast<double>(v - step + rangeMaxDB) * 0.5);
+          if (y(m) >= topMargin) gridValues.push_back(RoundTenth(m));
+          break;
+        }
+        if (!(rangeMaxDB > v)) break;
+      }
+    }
+    if (-step > rangeMinDB) {
+      float v = -step;
+      for (int n = 0; n < kMaxLines; ++n) {
+        gridValues.push_back(RoundTenth(v));
+        v = v - step;
+        if (y(v) > bottomMargin && v != rangeMinDB) {
+          const float m = static_cast<float>(static_cast<double>(v + step + rangeMinDB) * 0.5);
+          if (y(m) <= bottomMargin) gridValues.push_back(m <= -100.f ? std::roundf(m) : RoundTenth(m));
+          break;
+        }
+        if (!(v > rangeMinDB)) break;
+      }
+    }
+    if (rangeMinDB != 0.f && rangeMaxDB != 0.f && y(0.f) > topMargin) gridValues.push_back(0.f);
+  } else {
+    const float y0 = y(0.f);
+    float lastY = plotRect.T;
+    float v = rangeMaxDB;
+    int i = 0;
+    for (int n = 0; n < kMaxLines; ++n) {
+      float c = v - kGridSteps[i];
+      float yc = y(c);
+      while (yc - lastY < 20.f && yc < plotRect.B - 37.f && i < 6) {
+        ++i;
+        c = v - kGridSteps[i];
+        yc = y(c);
+      }
+      if (yc >= plotRect.B - 20.f) break;
+      if (yc < y0 - 16.f || yc > y0 + 16.f) gridValues.push_back(RoundTenth(c));
+      lastY = yc;
+      v = c;
+    }
+    if (rangeMinDB != 0.f && rangeMaxDB != 0.f && y0 + 16.f < plotRect.B && y0 - 16.f > plotRect.T)
+      gridValues.push_back(0.f);
+  }
+  gridValues.push_back(RoundTenth(rangeMinDB));
+  gridValues.push_back(RoundTenth(rangeMaxDB));
+}
+
+void TEQControl::InvalidateLayers() {
+  if (gridLayer) gridLayer->Invalidate();
+  InvalidateCurveLayer();
+}
+
+void TEQControl::InvalidateCurveLayer() {
+  if (curveLayer) curveLayer->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Labels and frequency lines
+
+std::string TEQControl::GainLabel(float gain) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%gdB", static_cast<double>(gain));
+  std::string text(buf);
+  if (text.size() > 7) text.resize(7);
+  if (gain > 0.f) text.insert(text.begin(), '+');
+  return text;
+}
+
+std::vector<TEQControl::FreqLine> TEQControl::FrequencyLines() {
+  std::vector<FreqLine> lines;
+  for (int m = 10; m <= 20000;) {
+    FreqLine line;
+    line.freq = m;
+    line.x = static_cast<float>(std::round(std::log(m * 0.1) * kFreqScale + 24.0) + 0.5);
+    line.major = m == 10 || m == 100 || m == 1000 || m == 10000 || m == 20000;
+    line.labelled = line.major || m == 20 || m == 50 || m == 200 || m == 500 || m == 2000 || m == 5000;
+    if (line.labelled) {
+      char buf[32];
+      if (m >= 1000)
+        std::snprintf(buf, sizeof(buf), "%dkHz", m / 1000);
+      else
+        std::snprintf(buf, sizeof(buf), "%dHz", m);
+      line.label = buf;
+      if (line.label.size() > 6) line.label.resize(6);
+      line.labelX = m == 10 ? line.x + 4.f : line.x;
+    }
+    lines.push_back(line);
+    m += m < 100 ? 10 : m < 1000 ? 100 : m < 10000 ? 1000 : 10000;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TEQControl::Draw(kit::IGraphics& g) {
+  if (!g.CheckLayer(gridLayer)) {
+    g.StartLayer(this, mRECT);
+    RecordGridLayer(g);
+    gridLayer = g.EndLayer();
+    ++gridRecordings;
+  }
+  g.DrawLayer(gridLayer);
+  if (!g.CheckLayer(curveLayer)) {
+    g.StartLayer(this, mRECT);
+    RecordCurveLayer(g);
+    curveLayer = g.EndLayer();
+    ++curveRecordings;
+  }
+  g.DrawLayer(curveLayer);
+}
+
+void TEQControl::RecordGridLayer(kit::IGraphics& g) {
+  g.FillRect(colours[0], graphRect);
+  for (float v : gridValues)
+    DrawGainLine(g, v, (v == 0.f || v == rangeMinDB || v == rangeMaxDB) ? colours[1] : colours[2]);
+
+  for (const FreqLine& line : FrequencyLines()) {
+    g.DrawLine(line.major ? colours[1] : colours[2], line.x, graphRect.T, line.x, graphRect.B, nullptr, 1.f);
+    g.DrawLine(colours[3], line.x, graphRect.B, line.x, graphRect.B + (line.labelled ? 5.f : 3.f), nullptr, 1.f);
+    if (line.labelled)
+      g.DrawText(freqLabelStyle, line.label.c_str(), kit::IRECT(line.labelX, 331.f, line.labelX, 331.f));
+  }
+
+  const kit::IRECT& r = graphRect;
+  g.DrawLine(colours[3], r.L, r.B + 0.5f, r.R, r.B + 0.5f, nullptr, 1.f);
+  g.DrawLine(colours[3], r.R + 0.5f, r.T, r.R + 0.5f, r.B + 1.f, nullptr, 1.f);
+  g.DrawLine(colours[4], r.L + 0.5f, r.T + 0.5f, r.R + 1.f, r.T + 0.5f, nullptr, 1.f);
+  g.DrawLine(colours[4], r.L + 0.5f, r.T + 0.5f, r.L + 0.5f, r.B + 1.f, nullptr, 1.f);
+}
+
+void TEQControl::DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& colour) {
+  const float yl = std::roundf(GainToY(gain)) + 0.5f;
+  g.DrawLine(colour, graphRect.L, yl, graphRect.R, yl, nullptr, 1.f);
+  g.DrawLine(colours[3], graphRect.R + 0.5f, yl, graphRect.R + 4.f, yl, nullptr, 1.f);
+  const std::string label = GainLabel(gain);
+  g.DrawText(gainLabelStyle, label.c_str(), kit::IRECT(graphRect.R + 6.f, yl, graphRect.R + 6.f, yl));
+}
+
+void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
+  auto lock = LockCurve();
+  const TEQNodeList& nodes = curve->nodes;
+  const int count = nodes.Count();
+  handleRects.clear();
+  g.PathClear();
+  if (count < 2) return;
+
+  std::vector<kit::IRECT> rects;
+  rects.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const TEQNode& node = *nodes.Get(i);
+    const float px = FreqToX(node.freq) + 0.5f;
+    const float py = GainToY(node.gain) + 0.5f;
+    rects.emplace_back(px - 3.5f, py - 3.5f, px + 3.5f, py + 3.5f);
+  }
+  handleRects = std::move(rects);
+
+  if (splineCurves) {
+    smoother.points.Empty();
+    for (const kit::IRECT& r : handleRects) smoother.points.Add(new TCurvePoint{r.MW(), r.MH()});
+    const std::unique_ptr<TPointList> points = smoother.GetSmoothedPoints();
+    for (int i = 0; i < points->Count(); ++i) {
+      const TCurvePoint& p = *points->Get(i);
+      if (i == 0)
+        g.PathMoveTo(p.x, p.y);
+      else
+        g.PathLineTo(p.x, p.y);
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < handleRects.size(); ++i) {
+      g.PathMoveTo(handleRects[i].MW(), handleRects[i].MH());
+      g.PathLineTo(handleRects[i + 1].MW(), handleRects[i + 1].MH());
+    }
+  }
+  kit::IStrokeOptions options;
+  options.mMiterLimit = 10.f;
+  g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
+
+  for (std::size_t i = 0; i < handleRects.size(); ++i) {
+    const kit::IRECT& r = handleRects[i];
+    const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
+    g.FillCircle(static_cast<int>(i) == selected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
+    g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
+  }
+}
+
+void TEQControl::OnResize() {
+  SetTargetRECT(MakeRects(mRECT));
+  mMouseIsOver = false;
+  MarkDirty(false);
+}
+
+// ---------------------------------------------------------------------------
+// The plug-in behind the control
+
+Tarvo* TEQControl::Plugin() const { return dynamic_cast<Tarvo*>(GetDelegate()); }
+
+std::unique_lock<std::recursive_mutex> TEQControl::LockCurve() const {
+  if (Tarvo* plug = Plugin()) return plug->LockCurve();
+  return {};
+}
+
+void TEQControl::ComputeCurve() {
+  if (Tarvo* plug = Plugin())
+    plug->ComputeCurve();
+  else
+    curve->Compute();
+}
+
+void TEQControl::PublishCurve() {
+  if (Tarvo* plug = Plugin()) {
+    auto lock = plug->LockCurve();
+    plug->PublishBandGains();
+  }
+}
+
+void TEQControl::SendHostEditNotice() {
+  if (kit::IEditorDelegate* dlg = GetDelegate()) dlg->InformHostOfParamChangeFromUI(kInternalChangeParam, 0.0);
+}
