@@ -160,6 +160,18 @@ TEST_F(Vst2Wrapper, ParameterEditsFromThePlugInReachTheHost) {
   EXPECT_EQ(HostCalls()[2].opcode, audioMasterEndEdit);
 }
 
+TEST_F(Vst2Wrapper, EditNoticeIsAnAutomationCallAloneThatChangesNothing) {
+  TakeLog();
+  const double before = plug->GetParam(2)->Value();
+  plug->InformHostOfParamChangeFromUI(2, 0.0);
+  ASSERT_EQ(HostCalls().size(), 1u);
+  EXPECT_EQ(HostCalls()[0].opcode, audioMasterAutomate);
+  EXPECT_EQ(HostCalls()[0].index, 2);
+  EXPECT_EQ(HostCalls()[0].opt, 0.0f);
+  EXPECT_EQ(plug->GetParam(2)->Value(), before);
+  EXPECT_TRUE(TakeLog().empty());  // no parameter hook
+}
+
 // --- Programs ----------------------------------------------------------------------------
 
 TEST_F(Vst2Wrapper, ProgramNamesAreCutToTheInterfaceLimit) {

@@ -234,6 +234,16 @@ TEST(Vst3Wrapper, PluginEditsReachTheComponentHandler) {
   EXPECT_EQ(w.handler.log[2], "end 0");
 }
 
+TEST(Vst3Wrapper, EditNoticeIsAPerformEditAloneThatChangesNothing) {
+  Wrapped w;
+  const double before = w.plug->GetParam(TestPlug::kNoAuto)->Value();
+  const int hooks = w.plug->paramChanges;
+  w.plug->InformHostOfParamChangeFromUI(TestPlug::kNoAuto, 0.0);
+  EXPECT_EQ(w.handler.log, (std::vector<std::string>{"perform 2 0.000000"}));
+  EXPECT_EQ(w.plug->GetParam(TestPlug::kNoAuto)->Value(), before);
+  EXPECT_EQ(w.plug->paramChanges, hooks);
+}
+
 // --- State -----------------------------------------------------------------------------
 
 TEST(Vst3WrapperState, GetStateWritesTheChunkThenTheBypassWord) {
