@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,161 @@ TEST(EQControlDisplay, AxesOfFrequencyAndBands) {
   EXPECT_EQ(TEQControl::BandAtX(0.f), 0);
   EXPECT_EQ(TEQControl::BandAtX(700.f), 264);
   EXPECT_FLOAT_EQ(TEQControl::BandFreqAtX(24.f + 2.f * 80.f), static_cast<float>(kBandTable[80][kBandCentre]));
+}
+
+}  // namespace
+
+// --- Rendered on the headless backend, in the open editor ------------------------------------
+
+namespace {
+
+class EQRendering : public ::testing::Test {
+protected:
+  void SetUp() override {
+    plug.OpenWindow(nullptr);
+    g = dynamic_cast<kit::IGraphicsHeadless*>(plug.GetUI());
+    ASSERT_NE(g, nullptr);
+    eq = plug.eqControl;
+    ASSERT_NE(eq, nullptr);
+    g->RenderFrame();
+  }
+  void TearDown() override { plug.CloseWindow(); }
+
+  void SetNodes(const std::vector<std::pair<float, float>>& values) {
+    {
+      auto lock = plug.LockCurve();
+      plug.curve->nodes.Empty();
+      for (const auto& [f, gain] : values) plug.curve->nodes.Add(new TEQNode{FindBand(f), f, gain});
+      plug.ComputeCurve();
+    }
+    eq->InvalidateLayers();
+    eq->MarkDirty(false);
+    g->RenderFrame();
+  }
+
+  // A pixel of a layer at editor coordinates (scale 1), as RGBA.
+  static kit::IColor LayerPixel(const kit::ILayerPtr& layer, int x, int y) {
+    const uint8_t* p = layer->GetAPIBitmap()->At(x - layer->PixelX(), y - layer->PixelY());
+    return kit::IColor(p[3], p[0], p[1], p[2]);
+  }
+  static bool Near(const kit::IColor& a, const kit::IColor& b, int tolerance = 3) {
+    return std::abs(a.A - b.A) <= tolerance && std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance &&
+           std::abs(a.B - b.B) <= tolerance;
+  }
+
+  Tarvo plug;
+  kit::IGraphicsHeadless* g = nullptr;
+  TEQControl* eq = nullptr;
+};
+
+TEST_F(EQRendering, GridLayerHasMajorAndMinorLinesWhereTheAxisPutsThem) {
+  ASSERT_TRUE(eq->gridLayer);
+  // Rows of the default range's lines: roundf(y(g)) + 0.5 covers pixel row roundf(y(g)).
+  std::vector<int> majorRows, minorRows;
+  for (float v : eq->gridValues) {
+    const int row = static_cast<int>(std::roundf(eq->GainToY(v)));
+    (v == 0.f || v == 15.f || v == -15.f ? majorRows : minorRows).push_back(row);
+  }
+  EXPECT_EQ(majorRows, (std::vector<int>{188, 321, 54}));
+  EXPECT_EQ(minorRows, (std::vector<int>{143, 99, 232, 277}));
+  // Along x 40 (between the 10 Hz and 20 Hz lines) every row of the graph
+  // is background except those lines.
+  const int x = 40;
+  for (int row = 52; row < 324; ++row) {
+    const kit::IColor c = LayerPixel(eq->gridLayer, x, row);
+    const bool isMajor = std::find(majorRows.begin(), majorRows.end(), row) != majorRows.end();
+    const bool isMinor = std::find(minorRows.begin(), minorRows.end(), row) != minorRows.end();
+    const kit::IColor want = isMajor ? eq->colours[1] : isMinor ? eq->colours[2] : eq->colours[0];
+    EXPECT_TRUE(Near(c, want)) << "row " << row << ": " << c.A << "," << c.R << "," << c.G << "," << c.B;
+  }
+  // The vertical 100 Hz line is major, the 30 Hz line minor (between grid rows).
+  const auto lines = TEQControl::FrequencyLines();
+  EXPECT_TRUE(Near(LayerPixel(eq->gridLayer, static_cast<int>(lines[9].x), 120), eq->colours[1]));
+  EXPECT_TRUE(Near(LayerPixel(eq->gridLayer, static_cast<int>(lines[2].x), 120), eq->colours[2]));
+  // Labels: ink of colour 3 right of the graph at the 0 dB row and under the 1 kHz line.
+  auto inkIn = [&](int l, int t, int r, int b) {
+    int n = 0;
+    for (int yy = t; yy < b; ++yy)
+      for (int xx = l; xx < r; ++xx) n += LayerPixel(eq->gridLayer, xx, yy).A > 0 && LayerPixel(eq->gridLayer, xx, yy).R > 60;
+    return n;
+  };
+  EXPECT_GT(inkIn(564, 182, 595, 195), 10);
+  EXPECT_GT(inkIn(static_cast<int>(lines[18].x) - 12, 331, static_cast<int>(lines[18].x) + 12, 345), 10);
+  EXPECT_EQ(inkIn(564, 160, 595, 170), 0);  // no label between the lines
+}
+
+TEST_F(EQRendering, HandlesAreCentredOnTheNodesAndTheSelectedOneIsFilled) {
+  SetNodes({{10.f, 0.f}, {1000.f, 6.f}, {20000.f, -6.f}});
+  eq->selected = 1;
+  eq->InvalidateCurveLayer();
+  eq->MarkDirty(false);
+  g->RenderFrame();
+  ASSERT_EQ(eq->handleRects.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const TEQNode& node = *plug.curve->nodes.Get(i);
+    const float cx = TEQControl::FreqToX(node.freq) + 0.5f, cy = eq->GainToY(node.gain) + 0.5f;
+    EXPECT_FLOAT_EQ(eq->handleRects[i].MW(), cx);
+    EXPECT_FLOAT_EQ(eq->handleRects[i].MH(), cy);
+    EXPECT_FLOAT_EQ(eq->handleRects[i].W(), 7.f);
+    const kit::IColor centre = LayerPixel(eq->curveLayer, static_cast<int>(cx), static_cast<int>(cy));
+    EXPECT_TRUE(Near(centre, i == 1 ? eq->colours[6] : eq->colours[0])) << i;
+    // The outline in the curve's colour, 3.5 units from the centre.
+    if (i < 2) {
+      const kit::IColor rim = LayerPixel(eq->curveLayer, static_cast<int>(cx), static_cast<int>(cy - 3.5f));
+      EXPECT_GT(rim.B, 150) << i;
+    }
+  }
+}
+
+TEST_F(EQRendering, SplineDrawsOnePolylineAndStraightModeSeparateSegments) {
+  // A sharp peak: the straight segments meet at the node, the smoothed curve
+  // passes well below it.
+  SetNodes({{10.f, 0.f}, {1000.f, 15.f}, {20000.f, 0.f}});
+  const float px = TEQControl::FreqToX(1000.f) + 0.5f, py = eq->GainToY(15.f) + 0.5f;
+  auto inkBelowPeak = [&] {
+    int n = 0;
+    for (int y = static_cast<int>(py) + 6; y < static_cast<int>(py) + 80; ++y)
+      n += LayerPixel(eq->curveLayer, static_cast<int>(px), y).A > 128;
+    return n;
+  };
+  EXPECT_EQ(inkBelowPeak(), 0);
+  plug.SetParameterValue(kParamSplineCurves, 1.0);
+  g->RenderFrame();
+  EXPECT_GT(inkBelowPeak(), 0);
+  // The handles stay on the nodes.
+  EXPECT_FLOAT_EQ(eq->handleRects[1].MW(), px);
+  EXPECT_FLOAT_EQ(eq->handleRects[1].MH(), py);
+}
+
+TEST_F(EQRendering, OnlyTheDrawScaleOrAnInvalidatedLayerReRecords) {
+  const int grid = eq->gridRecordings, curve = eq->curveRecordings;
+  eq->MarkDirty(false);
+  g->RenderFrame();
+  g->MouseMove(200.f, 100.f);
+  g->RenderFrame();
+  g->AdvanceTime(100);
+  EXPECT_EQ(eq->gridRecordings, grid);
+  EXPECT_EQ(eq->curveRecordings, curve);
+  g->SetDrawScale(2.f);
+  g->RenderFrame();
+  EXPECT_EQ(eq->gridRecordings, grid + 1);
+  EXPECT_EQ(eq->curveRecordings, curve + 1);
+  EXPECT_EQ(eq->gridLayer->GetAPIBitmap()->W(), 2 * 591);
+  g->RenderFrame();
+  EXPECT_EQ(eq->gridRecordings, grid + 1);
+  // A curve edit re-records the curve only.
+  eq->CurveChanged();
+  g->RenderFrame();
+  EXPECT_EQ(eq->gridRecordings, grid + 1);
+  EXPECT_EQ(eq->curveRecordings, curve + 2);
+}
+
+TEST_F(EQRendering, SavesThePicture) {
+  SetNodes({{10.f, 0.f}, {60.f, -6.f}, {250.f, 4.f}, {1000.f, 6.f}, {5000.f, -3.f}, {20000.f, -9.f}});
+  eq->selected = 3;
+  plug.SetParameterValue(kParamSplineCurves, 1.0);
+  g->RenderFrame();
+  EXPECT_TRUE(g->SavePNG("eq_control_headless.png"));
 }
 
 }  // namespace
