@@ -3,6 +3,7 @@
 // and the context menu, with the host edit notices each sequence sends, the
 // curve slot it stores and the band gains it leaves.
 
+#include "editor/ModifyerNode.h"
 #include "editor/TEQControl.h"
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
@@ -346,7 +347,9 @@ TEST_F(EQEditing, AddNodeFromTheMenuAddsAtTheRightClickPoint) {
   EXPECT_EQ(host.Notices(), 1);
 }
 
-TEST_F(EQEditing, DoubleClickOnAnEmptySpotAddsThenAsksForTheDialog) {
+TEST_F(EQEditing, DoubleClickOnAnEmptySpotAddsThenOpensTheDialogForIt) {
+  ASSERT_EQ(eq->nodeDialog, plug.nodeDialog);
+  ASSERT_TRUE(plug.nodeDialog->IsHidden());
   g->MouseDown(200.f, 100.f);
   g->MouseUp(200.f, 100.f);
   g->RenderFrame();
@@ -354,11 +357,43 @@ TEST_F(EQEditing, DoubleClickOnAnEmptySpotAddsThenAsksForTheDialog) {
   ASSERT_EQ(Count(), 3);
   EXPECT_EQ(eq->selected, 1);
   EXPECT_EQ(host.Notices(), 1);
+  EXPECT_FALSE(plug.nodeDialog->IsHidden());
+  EXPECT_EQ(plug.nodeDialog->nodeIndex, 1);
+  EXPECT_EQ(plug.nodeDialog->curve, plug.curve);
+  EXPECT_EQ(plug.nodeDialog->freq, Node(1).freq);
+  EXPECT_EQ(plug.nodeDialog->gain, Node(1).gain);
   // The release of the double click reached the control: a later move is no drag.
   EXPECT_EQ(g->GetCapturedControl(), nullptr);
   g->MouseMove(300.f, 200.f);
   EXPECT_EQ(Count(), 3);
   EXPECT_EQ(host.Notices(), 1);
+}
+
+TEST_F(EQEditing, DoubleClickOutsideThePlotOpensNothingAndEditNodeOpensTheDialog) {
+  g->DoubleClick(300.f, 335.f);
+  EXPECT_TRUE(plug.nodeDialog->IsHidden());
+  EXPECT_EQ(Count(), 2);
+  g->MouseDown(HX(0), HY(0), kit::IMouseMod(false, true));
+  g->MouseUp(HX(0), HY(0), kit::IMouseMod(false, true));
+  Choose("Edit Node...");
+  EXPECT_FALSE(plug.nodeDialog->IsHidden());
+  EXPECT_EQ(plug.nodeDialog->nodeIndex, 0);
+  EXPECT_EQ(plug.nodeDialog->freq, 10.f);
+  EXPECT_EQ(host.Notices(), 0);
+}
+
+TEST_F(EQEditing, NodeDialogOkRedrawsTheCurveAndNotifiesTheHost) {
+  SetNodes({{10.f, 0.f}, {1000.f, 6.f}, {20000.f, 0.f}});
+  eq->selected = 1;
+  eq->OpenNodeDialog();
+  plug.nodeDialog->gain = -3.f;
+  const int recordings = eq->curveRecordings;
+  plug.nodeDialog->OnOK();
+  EXPECT_EQ(Node(1).gain, -3.f);
+  EXPECT_EQ(host.Notices(), 1);
+  g->RenderFrame();
+  EXPECT_EQ(eq->curveRecordings, recordings + 1);
+  EXPECT_NEAR(20.0 * std::log10(plug.curve->bandGains[160]), -3.0, 1e-3);
 }
 
 TEST_F(EQEditing, ReplacedNodeListKeepsTheIndexAndEveryOperationChecksIt) {
