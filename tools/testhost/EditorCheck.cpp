@@ -27,6 +27,7 @@ void Interact(HWND editor) {
   Click(editor, 630, 16);    // next preset
   Click(editor, 300, 200);   // curve display
   DoubleClick(editor, 300, 200);
+  Key(editor, VK_ESCAPE, 300, 200);  // closes the node dialog the double click opened
   Click(editor, 300, 200, true);
   Key(editor, VK_ESCAPE);
   Click(editor, 554, 368);   // "Logarithmic Level" switch

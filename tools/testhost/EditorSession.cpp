@@ -187,7 +187,12 @@ void Drag(HWND wnd, int x, int y, int toX, int toY) {
   PumpMessages(60);
 }
 
-void Key(HWND wnd, WPARAM vk) {
+void Key(HWND wnd, WPARAM vk, int x, int y) {
+  if (x >= 0 && y >= 0) {
+    POINT screen{x, y};
+    ClientToScreen(wnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+  }
   PostMessageW(wnd, WM_KEYDOWN, vk, 1);
   PostMessageW(wnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   PumpMessages(40);

@@ -46,7 +46,9 @@ bool HasTooltipWindow(HWND host);
 void Click(HWND wnd, int x, int y, bool right = false);
 void DoubleClick(HWND wnd, int x, int y);
 void Drag(HWND wnd, int x, int y, int toX, int toY);
-void Key(HWND wnd, WPARAM vk);
+// A key goes to the control under the pointer: with a point of the
+// window's client area the pointer is put there first.
+void Key(HWND wnd, WPARAM vk, int x = -1, int y = -1);
 // One wheel message at a point of the window's client area (delta in
 // WHEEL_DELTA units of 120 per notch; keys are MK_ flags).
 void Wheel(HWND wnd, int x, int y, int delta, WPARAM keys = 0);
