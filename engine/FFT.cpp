@@ -45,6 +45,10 @@ alignas(64) double gSlotFactor[2 * kSlotFactorPairs];
 // conjugate bin of slot a; the same for every size above a.
 constexpr int kPartnerLength = kFftMaxSize / 8;
 alignas(64) int32_t gPartner[kPartnerLength];
+// The same by runs of four: the partners of slots 4m .. 4m + 3 are the four
+// slots from gPartnerQuad[m] & ~3, in the order (0, 1, 3, 2) where bit 0 is
+// clear and (2, 3, 0, 1) where it is set (no other orders occur).
+alignas(64) int32_t gPartnerQuad[kPartnerLength / 4];
 std::atomic<int> gFftReady{0};
 std::once_flag gFftOnce;
 
@@ -238,6 +242,10 @@ void BuildTables() {
   const int32_t* order = gOrder + kPartnerLength - 2;
   gPartner[0] = 0;
   for (uint32_t a = 1; a < kPartnerLength; ++a) gPartner[a] = order[FftOrderIndex(a, kPartnerLength)];
+  for (int m = 0; m < kPartnerLength / 4; ++m) {
+    const int32_t* p = gPartner + 4 * m;
+    gPartnerQuad[m] = (p[0] & ~3) | (p[0] & 3 ? 1 : 0);
+  }
   gKernels.store(static_cast<int>(BestKernels()), std::memory_order_relaxed);
   gFftReady.store(1, std::memory_order_release);
 }
