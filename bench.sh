@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTARVO_WERROR=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
 cmake --build build/bench -j"$JOBS"
 results=build/bench/results
 rm -rf "$results"

@@ -5,10 +5,10 @@ cd "$(dirname "$0")"
 tools/setup.sh
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B build/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DTARVO_WERROR=ON
 cmake --build build/mingw -j"$JOBS"
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_WERROR=ON
 cmake --build build/native -j"$JOBS"
 
 if [ -x tools/demo.sh ]; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: native unit tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the
-# Windows build's tests under Wine, and a bounded libFuzzer run of the state
-# and preset readers.
+# Runs every test: native unit tests (RelWithDebInfo and Release), the same
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests
+# under ThreadSanitizer, the Windows build's tests under Wine, and a bounded
+# libFuzzer run of the state and preset readers.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -12,22 +12,28 @@ export WINEDEBUG=-all
 stage() { echo; echo "=== $* ==="; }
 
 stage "native build and unit tests"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_WERROR=ON
 cmake --build build/native -j"$JOBS"
 ctest --test-dir build/native -j"$JOBS" --output-on-failure
 
+stage "native Release build and unit tests"
+# The optimiser's own warnings differ between build types.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARVO_WERROR=ON
+cmake --build build/release -j"$JOBS"
+ctest --test-dir build/release -j"$JOBS" --output-on-failure
+
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=address,undefined
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARVO_WERROR=ON -DTARVO_SANITIZE=address,undefined
 cmake --build build/asan -j"$JOBS"
 ctest --test-dir build/asan -j"$JOBS" --output-on-failure
 
 stage "ThreadSanitizer (threaded tests)"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=thread
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_WERROR=ON -DTARVO_SANITIZE=thread
 cmake --build build/tsan -j"$JOBS"
 ctest --test-dir build/tsan -j"$JOBS" --output-on-failure -R Threads --no-tests=ignore
 
 stage "Windows build (MinGW-w64)"
-cmake -S . -B build/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DTARVO_WERROR=ON
 cmake --build build/mingw -j"$JOBS"
 if [ -f build/mingw/CTestTestfile.cmake ]; then
   ctest --test-dir build/mingw --output-on-failure --no-tests=ignore

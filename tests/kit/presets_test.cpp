@@ -216,7 +216,8 @@ TEST(PresetList, RoundTripGivesTheSameNamesAndStatesAndRestoresTheCurrentPreset)
   for (int i = 1; i < 5; ++i) {
     const kit::IByteChunk blob = StatePlug::Chunk({i, i * 10}, {0.5 * i, double(i % 3), double(i % 2), double(-i)});
     const std::string text = kit::Base64Encode(blob.GetData(), blob.Size());
-    source.MakePresetFromBlob(("P" + std::to_string(i)).c_str(), text.c_str(), blob.Size());
+    const std::string name = std::string("P").append(std::to_string(i));
+    source.MakePresetFromBlob(name.c_str(), text.c_str(), blob.Size());
   }
   kit::IByteChunk list;
   EXPECT_TRUE(source.SerializePresets(list));

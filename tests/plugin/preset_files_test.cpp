@@ -136,9 +136,9 @@ TEST_F(TarvoPresetFiles, RefusedProgramFilesLeaveEverythingAsItWas) {
     t.curve->nodes.Get(1)->gain = 3.f;  // an unsaved edit
   }
 
-  auto with = [&](size_t at, const void* bytes, size_t n) {
+  auto with = [&](size_t at, const char* bytes, size_t n) {
     Bytes b = good;
-    std::memcpy(&b[at], bytes, n);
+    for (size_t i = 0; i < n; ++i) b.at(at + i) = static_cast<uint8_t>(bytes[i]);
     return b;
   };
   // A chunk whose parameter block stops after "Range Max" 6 and "Range Min"
