@@ -1,5 +1,6 @@
 #include "engine/EQCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -103,13 +104,24 @@ bool TEQCurve::ValidateNodes(TEQNodeList& list) {
 }
 
 void TEQCurve::Compute() {
+  if (nodes.Count() < 2) return;
+  // Bands that no pair of nodes reaches keep their gains.
+  TBandTrace trace;
+  std::fill(std::begin(trace.kind), std::end(trace.kind), TBandTrace::kUntouched);
+  Trace(logLevel, splineCurves, trace);
+  ApplyRange(trace, Range(), bandGains);
+}
+
+void TEQCurve::Trace(bool logLevel_, bool splineCurves_, TBandTrace& out) const {
   const int count = nodes.Count();
   if (count < 2) return;
 
-  const auto clampDB = [this](float v) { return Clamp(v, rangeMinDB, rangeMaxDB); };
-  const auto clampAmp = [this](float v) { return Clamp(v, rangeMinAmp, rangeMaxAmp); };
+  const auto set = [&out](int band, float v, TBandTrace::EKind kind) {
+    out.value[band] = v;
+    out.kind[band] = kind;
+  };
 
-  if (!splineCurves) {
+  if (!splineCurves_) {
     for (int k = 1; k < count; ++k) {
       const TEQNode& q = *nodes.Get(k - 1);
       const TEQNode& r = *nodes.Get(k);
@@ -119,16 +131,16 @@ void TEQCurve::Compute() {
       if (!IsBand(j) || !IsBand(e)) continue;
 
       if (j == e) {
-        bandGains[j] = Factor(clampDB(q.gain));
+        set(j, q.gain, TBandTrace::kDB);
       } else if (j < e) {
-        if (logLevel) {
+        if (logLevel_) {
           const float u = (r.gain - q.gain) / static_cast<float>(e - j);
-          for (int m = j; m < e; ++m) bandGains[m] = Factor(clampDB(static_cast<float>(m - j) * u + q.gain));
+          for (int m = j; m < e; ++m) set(m, static_cast<float>(m - j) * u + q.gain, TBandTrace::kDB);
         } else {
           const float a = AmpFromDB(q.gain);
           const float b = AmpFromDB(r.gain);
           const float u = (b - a) / static_cast<float>(e - j);
-          for (int m = j; m < e; ++m) bandGains[m] = FactorFromAmp(clampAmp(static_cast<float>(m - j) * u + a));
+          for (int m = j; m < e; ++m) set(m, static_cast<float>(m - j) * u + a, TBandTrace::kAmp);
         }
       }
       // A pair whose second node lies in a lower band writes nothing.
@@ -137,11 +149,11 @@ void TEQCurve::Compute() {
     TCurveSmoother smoother(TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
     for (int k = 0; k < count; ++k) {
       const TEQNode& node = *nodes.Get(k);
-      smoother.points.Add(new TCurvePoint{static_cast<float>(node.band), logLevel ? node.gain : AmpFromDB(node.gain)});
+      smoother.points.Add(new TCurvePoint{static_cast<float>(node.band), logLevel_ ? node.gain : AmpFromDB(node.gain)});
     }
     const std::unique_ptr<TPointList> line = smoother.GetSmoothedPoints();
 
-    const auto gainOf = [&](float v) { return logLevel ? Factor(clampDB(v)) : FactorFromAmp(clampAmp(v)); };
+    const TBandTrace::EKind kind = logLevel_ ? TBandTrace::kDB : TBandTrace::kAmp;
     for (int k = 1; k < line->Count(); ++k) {
       const TCurvePoint& p = *line->Get(k - 1);
       const TCurvePoint& s = *line->Get(k);
@@ -150,14 +162,24 @@ void TEQCurve::Compute() {
       if (!RowOf(p.x, jp) || !RowOf(s.x, js)) continue;
 
       if (jp == js) {
-        bandGains[jp] = gainOf(p.y);
+        set(jp, p.y, kind);
       } else if (jp < js) {
         const float u = (s.y - p.y) / static_cast<float>(js - jp);
-        for (int m = jp; m < js; ++m) bandGains[m] = gainOf(static_cast<float>(m - jp) * u + p.y);
+        for (int m = jp; m < js; ++m) set(m, static_cast<float>(m - jp) * u + p.y, kind);
       }
     }
   }
 
   // The last band always follows the last node, through the dB range.
-  bandGains[kLastBand] = Factor(clampDB(nodes.Get(count - 1)->gain));
+  set(kLastBand, nodes.Get(count - 1)->gain, TBandTrace::kDB);
+}
+
+void TEQCurve::ApplyRange(const TBandTrace& trace, const TGainRange& range, double* gains) {
+  for (int b = 0; b < kBandCount; ++b) {
+    const float v = trace.value[b];
+    if (trace.kind[b] == TBandTrace::kDB)
+      gains[b] = Factor(Clamp(v, range.minDB, range.maxDB));
+    else if (trace.kind[b] == TBandTrace::kAmp)
+      gains[b] = FactorFromAmp(Clamp(v, range.minAmp, range.maxAmp));
+  }
 }

@@ -11,6 +11,20 @@
 #include "engine/NodeList.h"
 #include "kit/core/IByteChunk.h"
 
+// The curve's value in each band before the range limits, and how the
+// range holds it: in dB, as an amplitude, or not at all (the band's gain is
+// left as it is). Every band starts at 0 dB.
+struct TBandTrace {
+  enum EKind : uint8_t { kDB, kAmp, kUntouched };
+  float value[kBandCount] = {};
+  EKind kind[kBandCount] = {};
+};
+
+// The limits of a gain range, in dB and as amplitudes (TEQCurve::AmpFromDB).
+struct TGainRange {
+  float minDB, maxDB, minAmp, maxAmp;
+};
+
 class TEQCurve {
 public:
   static constexpr int kSlotCount = 8;
@@ -43,6 +57,16 @@ public:
   // Recomputes bandGains from the nodes, the range and the two flags.
   // A pair of nodes whose band lies outside the table writes nothing.
   void Compute();
+
+  // Compute in two steps, for a reader that changes the range or the flags
+  // where it must not allocate: Trace writes, for the given flags, the
+  // values of the bands the nodes reach (the others stay as they are; the
+  // spline form allocates); ApplyRange turns a trace into band gains under a
+  // range, allocating nothing. Compute is Trace with the curve's flags into
+  // an all-untouched trace, followed by ApplyRange with its range.
+  void Trace(bool logLevel_, bool splineCurves_, TBandTrace& trace) const;
+  static void ApplyRange(const TBandTrace& trace, const TGainRange& range, double* gains);
+  TGainRange Range() const { return {rangeMinDB, rangeMaxDB, rangeMinAmp, rangeMaxAmp}; }
 
   // Amplitude form of a dB value: exp(dB * 0.115129254), 0 at -150 dB and below.
   static float AmpFromDB(float dB);

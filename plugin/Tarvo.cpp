@@ -47,7 +47,7 @@ kit::Config MakeTarvoConfig() {
   return c;
 }
 
-Tarvo::Tarvo(bool fixedLatency) : TarvoBase(MakeTarvoConfig()), gainTables(UnityGainTable()) {
+Tarvo::Tarvo(bool fixedLatency) : TarvoBase(MakeTarvoConfig()), audioGains(UnityGainTable()) {
   // Members start at their declared values (presetName empty until step 6).
   SetLatencyFixed(fixedLatency);
 
@@ -165,10 +165,10 @@ bool Tarvo::ShowHelpManual() {
 // --- Curve hand-over ------------------------------------------------------------------------
 
 void Tarvo::PublishBandGains() {
-  TBandGainTable& table = gainTables.WriteBuffer();
-  std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), std::begin(table.bandGains));
-  table.binsPerHz = curve->binsPerHz;  // the audio side sets its own before use
-  gainTables.Publish();
+  for (const bool log : {false, true})
+    for (const bool spline : {false, true}) curve->Trace(log, spline, controlTraces.trace[log][spline]);
+  curveTraces.WriteBuffer() = controlTraces;
+  curveTraces.Publish();
   std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), publishedGains.begin());
 }
 
@@ -219,12 +219,13 @@ void Tarvo::OnIdle() {
     EditorShowSlot(slot);
   }
 
-  // Curve parameters that changed on the audio thread (not while this
-  // thread is inside a range refusal, e.g. in its message box).
+  // The curve model and the editor follow curve parameters that changed on
+  // the audio thread (the audio already did; not while this thread is
+  // inside a range refusal, e.g. in its message box).
   if (!GuardHeldByThisThread()) {
     const unsigned bits = deferredCurveParams.exchange(0u);
     for (int idx : {kParamRangeMax, kParamRangeMin, kParamLogLevel, kParamSplineCurves})
-      if (bits & (1u << idx)) ApplyCurveParam(idx, true);
+      if (bits & (1u << idx)) SyncCurveModel(idx);
   }
 
   // Editor steps of changes made on other threads.

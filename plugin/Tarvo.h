@@ -16,13 +16,23 @@
 // - The curve model (nodes, slots, Compute) belongs to the "control" side:
 //   the UI thread and any host thread that sets parameters or restores
 //   state. Those threads serialise their curve work with LockCurve(); the
-//   audio thread never takes that lock. After a Compute the complete table
-//   of 265 band gains is published through a triple buffer; the audio
-//   thread takes the newest complete table at the start of each block.
-// - Curve-related parameter changes (range, level mode, spline) and MIDI
-//   curve-slot selections that arrive on the audio thread are recorded there
-//   and carried out on the UI thread by the idle timer (OnIdle), together
-//   with the editor's part of them.
+//   audio thread never takes that lock. After a Compute the curve's traces
+//   (its band values before the range limits, for both level modes with and
+//   without splines: all that depends on the nodes) are published through a
+//   triple buffer.
+// - The audio thread makes the band gains it processes with: at the start
+//   of each block it takes the newest traces and, when they or the range,
+//   level mode or spline setting changed, limits the trace of the mode in
+//   force to the range in force (TEQCurve::ApplyRange; no lock, no
+//   allocation). So parameter changes reach the audio in the block they
+//   arrive with, whatever the UI thread does.
+// - Range, level mode and spline changes take effect in the members
+//   (rangeMax, rangeMin, logLevel, splineCurves) on the thread they arrive
+//   on, in their order; a range change is judged against the value in force
+//   then. The curve model and the editor follow on the control side: at
+//   once on other threads, at the next idle tick (OnIdle) for changes made
+//   on the audio thread. MIDI curve-slot selections are carried out by the
+//   idle timer too.
 // - Editor controls are touched only on the UI thread.
 
 #include <array>
@@ -31,13 +41,13 @@
 #include <string>
 #include <thread>
 
+#include "engine/EQCurve.h"
 #include "engine/SpectralProcessor.h"
 #include "kit/core/IPlugAPIBase.h"
 #include "kit/core/IPlugThreads.h"
 #include "kit/core/ITripleBuffer.h"
 #include "kit/graphics/IGraphicsEditorDelegate.h"
 
-class TEQCurve;
 class TPresetSelectorControl;
 class TModifyerPreset;
 class TPresetControl;
@@ -121,9 +131,10 @@ public:
   // edits the curve model's nodes or slots or calls TEQCurve::Compute. It is
   // recursive: the hooks take it too.
   std::unique_lock<std::recursive_mutex> LockCurve() { return std::unique_lock<std::recursive_mutex>(curveMutex); }
-  // Hands the curve's current band gains to the audio thread as one complete
-  // table. Call with LockCurve() held, after TEQCurve::Compute. (The idle
-  // timer also publishes any change it finds, so an edit is never lost.)
+  // Hands the curve's traces (what its nodes give in each level and spline
+  // mode) to the audio thread as one complete set. Call with LockCurve()
+  // held, after TEQCurve::Compute. (The idle timer also publishes any change
+  // it finds, so an edit is never lost.)
   void PublishBandGains();
   // TEQCurve::Compute followed by PublishBandGains, under the lock.
   void ComputeCurve();
@@ -155,14 +166,17 @@ private:
   // Adds "Default" and the factory presets (construction only).
   void AddPresets();
 
-  // The curve-related parameters (range, level mode, spline) on the control side.
-  void ApplyCurveParam(int paramIdx, bool fromAudioThread);
+  // The curve-related parameters (range, level mode, spline): OnCurveParam
+  // judges and takes the change on the calling thread; SyncCurveModel brings
+  // the curve model and the editor in line with the members (control side).
+  void OnCurveParam(int paramIdx, double v);
+  void SyncCurveModel(int paramIdx);
   void RefuseRange(int paramIdx, bool fromAudioThread);
   bool GuardHeldByThisThread() const;
 
   // Audio side: applies FFT size, window type, limiter and dry/wet requests.
   void ApplyEngineRequests();
-  // Audio side: takes the newest published band-gain table.
+  // Audio side: the band gains of the newest traces under the settings in force.
   void TakeBandGains();
 
   // Editor steps, UI thread only; each does nothing while its control is null.
@@ -197,9 +211,28 @@ private:
   unsigned engineLimiterSetCount = 0;
   double engineDryWet = -1.0;
 
-  // Band gains on their way to the audio thread, and the last table published.
-  kit::ITripleBuffer<TBandGainTable> gainTables;
+  // The curve's traces by [logLevel][splineCurves].
+  struct TCurveTraces {
+    TBandTrace trace[2][2];
+  };
+  // The settings the audio side made its gains with.
+  struct TCurveSettings {
+    double rangeMax, rangeMin;
+    bool logLevel, splineCurves;
+    bool operator==(const TCurveSettings&) const = default;
+  };
+
+  // Traces on their way to the audio thread; the control side's own copy
+  // (bands no node pair reaches keep their last value); the band gains of
+  // the last publication, to find edits made straight on the curve.
+  kit::ITripleBuffer<TCurveTraces> curveTraces;
+  TCurveTraces controlTraces;
   std::array<double, TBandGainTable::kBandCount> publishedGains{};
+
+  // Audio side: the gain table the processor reads and what it was made of.
+  TBandGainTable audioGains{};
+  TCurveSettings audioCurveSettings{};
+  bool audioGainsValid = false;
 
   // Work handed to the UI thread.
   static constexpr int kNoSlotRequest = -1000;

@@ -58,14 +58,24 @@ void Tarvo::ApplyEngineRequests() {
 }
 
 void Tarvo::TakeBandGains() {
-  const bool fresh = gainTables.Update();
-  TBandGainTable& table = gainTables.ReadBuffer();
+  const bool fresh = curveTraces.Update();
+  const TCurveSettings now{rangeMax.load(), rangeMin.load(), logLevel.load(), splineCurves.load()};
   const double binsPerHz = static_cast<double>(engine->fftSize) / engine->sampleRate;
   // The processor works out its per-bin gains for every table handed to it,
-  // so a table goes to it only when something in it changed.
-  if (fresh || table.binsPerHz != binsPerHz || engine->BandGains() != &table) {
-    table.binsPerHz = binsPerHz;
-    engine->SetBandGains(&table);
+  // so the table goes to it only when something in it changed.
+  bool changed = engine->BandGains() != &audioGains || audioGains.binsPerHz != binsPerHz;
+  if (fresh || !audioGainsValid || now != audioCurveSettings) {
+    audioCurveSettings = now;
+    audioGainsValid = true;
+    const float maxDB = static_cast<float>(now.rangeMax);
+    const float minDB = static_cast<float>(now.rangeMin);
+    const TGainRange range{minDB, maxDB, TEQCurve::AmpFromDB(minDB), TEQCurve::AmpFromDB(maxDB)};
+    TEQCurve::ApplyRange(curveTraces.ReadBuffer().trace[now.logLevel][now.splineCurves], range, audioGains.bandGains);
+    changed = true;
+  }
+  if (changed) {
+    audioGains.binsPerHz = binsPerHz;
+    engine->SetBandGains(&audioGains);
   }
 }
 

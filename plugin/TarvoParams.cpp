@@ -32,13 +32,7 @@ void Tarvo::OnParamChange(int paramIdx) {
     case kParamRangeMin:
     case kParamLogLevel:
     case kParamSplineCurves:
-      // These recompute the curve and touch the editor: on the audio thread
-      // they are only recorded, and the idle timer carries them out.
-      if (kit::IsAudioThread()) {
-        deferredCurveParams.fetch_or(1u << paramIdx, std::memory_order_acq_rel);
-        return;
-      }
-      ApplyCurveParam(paramIdx, false);
+      OnCurveParam(paramIdx, v);
       return;
 
     case kParamFftSize: {
@@ -76,57 +70,95 @@ void Tarvo::OnParamChange(int paramIdx) {
   if (kit::IsAudioThread()) ApplyEngineRequests();
 }
 
-void Tarvo::ApplyCurveParam(int paramIdx, bool fromAudioThread) {
-  auto lock = LockCurve();
-  const double v = GetParam(paramIdx)->Value();
+void Tarvo::OnCurveParam(int paramIdx, double v) {
+  // Each change is taken, or refused, when it arrives: the audio side makes
+  // its band gains from the members at the next block start. Other threads
+  // judge under the curve lock; the audio thread takes no lock.
+  const bool audio = kit::IsAudioThread();
+  std::unique_lock<std::recursive_mutex> lock;
+  if (!audio) lock = LockCurve();
   switch (paramIdx) {
-    case kParamRangeMax: {
-      // The two ends of the range are never both 0 dB.
-      if (v <= rangeMin.load()) {
-        lock.unlock();
-        RefuseRange(paramIdx, fromAudioThread);
+    case kParamRangeMax:
+    case kParamRangeMin: {
+      // The two ends of the range are never both 0 dB: a change is judged
+      // against the other end in force now. The second look catches a change
+      // of the other end made at the same moment on another thread (the
+      // audio thread judges without the lock): of two such changes at least
+      // one sees the other and steps back.
+      const bool isMax = paramIdx == kParamRangeMax;
+      std::atomic<double>& mine = isMax ? rangeMax : rangeMin;
+      const std::atomic<double>& other = isMax ? rangeMin : rangeMax;
+      const auto refused = [&] { return isMax ? v <= other.load() : v >= other.load(); };
+      bool accepted = !refused();
+      if (accepted) {
+        const double previous = mine.exchange(v);
+        if (refused()) {
+          mine.store(previous);
+          accepted = false;
+        }
+      }
+      if (!accepted) {
+        if (lock) lock.unlock();
+        RefuseRange(paramIdx, audio);
         return;
       }
-      rangeMax.store(v);
-      const float f = static_cast<float>(v);
+      break;
+    }
+    case kParamLogLevel:
+      logLevel.store(v >= 0.5);
+      break;
+    case kParamSplineCurves:
+      splineCurves.store(v >= 0.5);
+      break;
+    default:
+      return;
+  }
+  if (lock) lock.unlock();
+
+  // The curve model and the editor follow on the control side; for a change
+  // made on the audio thread the idle timer does it.
+  if (audio) {
+    deferredCurveParams.fetch_or(1u << paramIdx, std::memory_order_acq_rel);
+    return;
+  }
+  SyncCurveModel(paramIdx);
+}
+
+void Tarvo::SyncCurveModel(int paramIdx) {
+  auto lock = LockCurve();
+  bool compute = true;
+  switch (paramIdx) {
+    case kParamRangeMax: {
+      const float f = static_cast<float>(rangeMax.load());
       curve->rangeMaxDB = f;
       curve->rangeMaxAmp = TEQCurve::AmpFromDB(f);
-      ComputeCurve();
       break;
     }
     case kParamRangeMin: {
-      if (v >= rangeMax.load()) {
-        lock.unlock();
-        RefuseRange(paramIdx, fromAudioThread);
-        return;
-      }
-      rangeMin.store(v);
-      const float f = static_cast<float>(v);
+      const float f = static_cast<float>(rangeMin.load());
       curve->rangeMinDB = f;
       curve->rangeMinAmp = TEQCurve::AmpFromDB(f);
-      ComputeCurve();
       break;
     }
     case kParamLogLevel: {
-      const bool b = v >= 0.5;
-      logLevel.store(b);
-      if (curve->logLevel != b) {
-        curve->logLevel = b;
-        ComputeCurve();
-      }
+      const bool b = logLevel.load();
+      compute = curve->logLevel != b;
+      curve->logLevel = b;
       break;
     }
     case kParamSplineCurves: {
-      const bool b = v >= 0.5;
-      splineCurves.store(b);
-      if (curve->splineCurves != b) {
-        curve->splineCurves = b;
-        ComputeCurve();
-      }
+      const bool b = splineCurves.load();
+      compute = curve->splineCurves != b;
+      curve->splineCurves = b;
       break;
     }
     default:
       return;
+  }
+  if (compute) {
+    // The traces depend on the nodes alone: the audio side already has them.
+    curve->Compute();
+    std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), publishedGains.begin());
   }
   lock.unlock();
   RunEditorSteps(paramIdx <= kParamRangeMin ? kStepRange : (paramIdx == kParamLogLevel ? kStepLevelMode : kStepSpline));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "kit/core/IByteChunk.h"
@@ -50,6 +51,7 @@ IPlugVST3::IPlugVST3(std::unique_ptr<IPlugAPIBase> plug) : mPlug(std::move(plug)
   mIn64.assign(mIn32.size(), nullptr);
   mOut64.assign(mOut32.size(), nullptr);
   mPlug->SetAPI(kit::kAPIVST3);
+  mBlockChanges.reserve(static_cast<size_t>(mPlug->NParams()) + 2);  // and "Bypass", "Preset"
   mPlug->SetBypassPassThrough(true);
   mPlug->SetHostCallbacks(&mCallbacks);
   // The editor's size at scale 1, before any view resizes it.
@@ -259,8 +261,12 @@ uint32 IPlugVST3::getTailSamples() { return 0; }
 
 void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
   if (!changes) return;
+  // Each parameter takes the last value of its queue. The plug-in hears the
+  // changes in the order the host made them, by sample offset (queue order
+  // for equal offsets): a change may be judged against another one.
+  mBlockChanges.clear();
   const int32 n = changes->getParameterCount();
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; i < n && mBlockChanges.size() < mBlockChanges.capacity(); ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
     if (!queue) continue;
     const int32 points = queue->getPointCount();
@@ -268,14 +274,21 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
     ParamValue value = 0.0;
     if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
     const ParamID id = queue->getParameterId();
-    if (IsPluginParam(id)) {
-      mPlug->SetParameterFromHost(static_cast<int>(id), value, offset);
-    } else if (id == kBypassParamId) {
-      mBypassParamValue.store(value);
-      mPlug->SetBypassed(value >= 0.5);
-    }
     // "Preset" changes are taken on the controller side only: a preset
     // recall rebuilds the state and has no place on the audio thread.
+    if (!IsPluginParam(id) && id != kBypassParamId) continue;
+    // Insertion in offset order (a handful of entries; the room is reserved).
+    auto at = mBlockChanges.end();
+    while (at != mBlockChanges.begin() && std::prev(at)->offset > offset) --at;
+    mBlockChanges.insert(at, BlockChange{id, offset, value});
+  }
+  for (const BlockChange& c : mBlockChanges) {
+    if (IsPluginParam(c.id)) {
+      mPlug->SetParameterFromHost(static_cast<int>(c.id), c.value, c.offset);
+    } else {
+      mBypassParamValue.store(c.value);
+      mPlug->SetBypassed(c.value >= 0.5);
+    }
   }
 }
 

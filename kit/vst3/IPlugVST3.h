@@ -177,6 +177,15 @@ private:
   // Channel pointer arrays for the plug-in, sized once (never in process).
   std::vector<float*> mIn32, mOut32;
   std::vector<double*> mIn64, mOut64;
+
+  // The last point of each changed parameter in a block, in the order the
+  // host made them (sample offset); room for every parameter reserved once.
+  struct BlockChange {
+    vst3::ParamID id;
+    vst3::int32 offset;
+    vst3::ParamValue value;
+  };
+  std::vector<BlockChange> mBlockChanges;
 };
 
 }  // namespace kit

@@ -238,3 +238,98 @@ TEST(TarvoThreads, UnityCurveKeepsFlowingWhileGainsAreRewrittenThousandsOfTimes)
   for (size_t i = 4096; i < out.size(); ++i) maxErr = std::max(maxErr, std::fabs(out[i] - in[i - 1024]));
   EXPECT_LT(maxErr, 0.5 * 0.05);
 }
+
+// --- Automation that does not wait for the UI -----------------------------------------
+namespace {
+
+// A curve with a deep cut and a boost, so that range, level mode and spline
+// changes are heard.
+void ShapeCurve(TestTarvo& plug) {
+  auto lock = plug.LockCurve();
+  TEQCurve& c = *plug.curve;
+  c.AddNode(300.0f, -40.0f);
+  c.AddNode(1000.0f, 12.0f);
+  c.AddNode(4000.0f, -25.0f);
+  plug.PublishBandGains();
+}
+
+enum class Idle { kStopped, kBetweenBlocks, kOwnThread };
+
+// Renders 48 blocks of 256 frames of noise through a fixed automation
+// sequence of the range, level-mode and spline parameters (with two range
+// changes in one block, the second one refused) and returns the output.
+std::vector<double> RenderAutomation(Idle idle, bool automate, long& audioAllocations) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  plug.SetParameterFromHost(kParamFftSize, 0.0);  // 512 points: a short latency
+  ShapeCurve(plug);
+  host.Start(44100.0, 256);
+
+  const auto dB = [&](int idx, double v) { return tarvotest::Norm(plug, idx, v); };
+  const std::vector<std::pair<int, std::vector<tarvotest::ParamChange>>> schedule{
+      {4, {{kParamRangeMin, dB(kParamRangeMin, -10.0)}}},
+      {8, {{kParamLogLevel, 0.0}}},
+      {12, {{kParamSplineCurves, 1.0}}},
+      {16, {{kParamRangeMax, dB(kParamRangeMax, 4.0)}}},
+      {20, {{kParamRangeMin, 1.0}, {kParamRangeMax, 0.0}}},  // the maximum is refused
+      {24, {{kParamLogLevel, 1.0}}},
+      {28, {{kParamRangeMin, dB(kParamRangeMin, -30.0)}, {kParamRangeMax, dB(kParamRangeMax, 20.0)}}},
+      {32, {{kParamSplineCurves, 0.0}}},
+      {36, {{kParamRangeMax, 0.0}}},
+  };
+
+  std::atomic<bool> stop{false};
+  std::thread ui;
+  if (idle == Idle::kOwnThread)
+    ui = std::thread([&] {
+      while (!stop.load()) {
+        host.Idle();
+        std::this_thread::yield();
+      }
+    });
+
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> noise(-0.3, 0.3);
+  std::vector<double> out;
+  StereoBlock b(256);
+  gAudioThreadAllocations = 0;
+  for (int block = 0; block < 48; ++block) {
+    for (int i = 0; i < 256; ++i) {
+      b.inL[static_cast<size_t>(i)] = noise(rng);
+      b.inR[static_cast<size_t>(i)] = noise(rng);
+    }
+    std::vector<tarvotest::ParamChange> changes;
+    for (const auto& [at, list] : schedule)
+      if (at == block && automate) changes = list;
+    host.Block(b, 256, changes);
+    out.insert(out.end(), b.outL.begin(), b.outL.end());
+    out.insert(out.end(), b.outR.begin(), b.outR.end());
+    if (idle == Idle::kBetweenBlocks) host.Idle();
+  }
+  audioAllocations = gAudioThreadAllocations.load();
+  stop = true;
+  if (ui.joinable()) ui.join();
+  return out;
+}
+
+}  // namespace
+
+// An offline render (blocks as fast as they come) must not depend on when,
+// or whether, the UI thread's idle timer runs.
+TEST(TarvoThreads, AutomatedRenderIsTheSameWithTheIdleTimerRunningOrStopped) {
+  long allocations = -1;
+  const std::vector<double> stopped = RenderAutomation(Idle::kStopped, true, allocations);
+  EXPECT_EQ(allocations, 0);
+  const std::vector<double> between = RenderAutomation(Idle::kBetweenBlocks, true, allocations);
+  EXPECT_EQ(allocations, 0);
+  const std::vector<double> concurrent = RenderAutomation(Idle::kOwnThread, true, allocations);
+  EXPECT_EQ(allocations, 0);
+  const std::vector<double> plain = RenderAutomation(Idle::kStopped, false, allocations);
+
+  ASSERT_EQ(stopped.size(), between.size());
+  EXPECT_TRUE(stopped == between) << "idle ticks between the blocks changed the audio";
+  EXPECT_TRUE(stopped == concurrent) << "an idle timer on its own thread changed the audio";
+  // The automation is heard.
+  ASSERT_EQ(stopped.size(), plain.size());
+  EXPECT_FALSE(stopped == plain);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Vst2TestPlug.h"
@@ -170,6 +171,49 @@ TEST_F(TarvoVst2, FreshPlugInChunkIsHeaderAndDefaultState) {
     Dispatch(effect, effGetProgramNameIndexed, i, 0, name);
     EXPECT_STRNE(name, "Empty");
   }
+}
+
+// A VST2 host sets parameters on a thread of its own, or on its process
+// thread between blocks: each range change is judged against the range in
+// force when it comes, in the order the host made it.
+TEST_F(TarvoVst2, RangeChangesOnHostThreadsAreJudgedInTheirOrder) {
+  Dispatch(effect, effOpen);
+  Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  Dispatch(effect, effSetBlockSize, 0, 64);
+  Dispatch(effect, effMainsChanged, 0, 1);
+  const struct {
+    int first, second;  // both set to 0 dB, in this order
+    float max, min;     // what getParameter reads afterwards
+  } cases[] = {
+      {kParamRangeMin, kParamRangeMax, 0.25f, 1.0f},  // the maximum is refused: 15 dB
+      {kParamRangeMax, kParamRangeMin, 0.0f, 0.9f},   // the minimum is refused: -15 dB
+  };
+  for (const bool processThread : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(processThread ? "process thread, " : "host thread, ") + "first " +
+                   std::to_string(c.first));
+      // Back to the default range.
+      effect->setParameter(effect, kParamRangeMin, 0.9f);
+      effect->setParameter(effect, kParamRangeMax, 0.25f);
+      ASSERT_NEAR(plug->rangeMax.load(), 15.0, 1e-4);
+      ASSERT_NEAR(plug->rangeMin.load(), -15.0, 1e-4);
+      std::thread host([&] {
+        if (processThread) {
+          std::vector<float> l(64, 0.0f), r(64, 0.0f);
+          float* io[] = {l.data(), r.data()};
+          effect->processReplacing(effect, io, io, 64);
+        }
+        effect->setParameter(effect, c.first, c.first == kParamRangeMax ? 0.0f : 1.0f);
+        effect->setParameter(effect, c.second, c.second == kParamRangeMax ? 0.0f : 1.0f);
+      });
+      host.join();
+      EXPECT_FLOAT_EQ(effect->getParameter(effect, kParamRangeMax), c.max);
+      EXPECT_FLOAT_EQ(effect->getParameter(effect, kParamRangeMin), c.min);
+      EXPECT_NEAR(plug->rangeMax.load(), c.max * 60.0, 1e-4);
+      EXPECT_NEAR(plug->rangeMin.load(), -150.0 + c.min * 150.0, 1e-4);
+    }
+  }
+  Dispatch(effect, effMainsChanged, 0, 0);
 }
 
 }  // namespace
