@@ -23,14 +23,6 @@ constexpr float kGainX = 368.f, kGainY = 226.f;
 constexpr float kOKX = 300.f, kOKY = 265.f;
 constexpr float kCancelX = 390.f, kCancelY = 265.f;
 
-// Something that carries the EQ control's tag, so that OK finds it (attached
-// last, it has no area, so that it does not cover the dialog).
-class TaggedStandIn : public kit::IControl {
-public:
-  TaggedStandIn() : IControl(kit::IRECT()) {}
-  void Draw(kit::IGraphics&) override {}
-};
-
 class NodeDialog : public dialogtest::EditorFixture {
 protected:
   NodeDialog() : d(*plug.nodeDialog) {
@@ -56,7 +48,13 @@ protected:
     g->MouseMove(300, 150); // over the dialog, away from its fields
   }
 
-  void AttachEQStandIn() { g->AttachControl(new TaggedStandIn, kEQControlTag); }
+  // The host edit notices (parameter 8 reported at 0 outside a gesture) since the last call.
+  int TakeEditNotices() {
+    const int n = host.paramChanges;
+    host.paramChanges = 0;
+    EXPECT_TRUE(n == 0 || (host.lastParam == kParamInternalChange && host.lastValue == 0.0));
+    return n;
+  }
 
   // Band gains that a recomputation would overwrite.
   void MarkBandGains() { std::fill(std::begin(plug.curve->bandGains), std::end(plug.curve->bandGains), -7.0); }
@@ -133,7 +131,7 @@ TEST_F(NodeDialog, TypedValuesAreReadAndHeld) {
 }
 
 TEST_F(NodeDialog, OKWritesTheNodeAndRecomputes) {
-  AttachEQStandIn();
+  TakeEditNotices();
   OpenOn(2);
   TypeInto(kFreqX, kFreqY, "1234.5");
   TypeInto(kGainX, kGainY, "-12");
@@ -144,13 +142,14 @@ TEST_F(NodeDialog, OKWritesTheNodeAndRecomputes) {
   EXPECT_NE(Node(2).band, FindBand(5000.f));
   EXPECT_EQ(Node(2).gain, -12.f);
   EXPECT_TRUE(Recomputed());
+  EXPECT_EQ(TakeEditNotices(), 1);
   EXPECT_TRUE(d.fadingOut);
   Frames();
   EXPECT_TRUE(d.IsHidden());
 }
 
 TEST_F(NodeDialog, EndNodeFrequencyIsNeitherEditableNorChanged) {
-  AttachEQStandIn();
+  TakeEditNotices();
   for (int i : {0, 3}) {
     OpenOn(i);
     g->Click(kFreqX, kFreqY);
@@ -186,17 +185,17 @@ TEST_F(NodeDialog, EndNodeFrequencyDrawnDim) {
 }
 
 TEST_F(NodeDialog, UnchangedOKChangesAndRecomputesNothing) {
-  AttachEQStandIn();
+  TakeEditNotices();
   OpenOn(1);
   MarkBandGains();
   g->Click(kOKX, kOKY);
   EXPECT_FALSE(Recomputed());
-  EXPECT_EQ(host.paramChanges, 0);
+  EXPECT_EQ(TakeEditNotices(), 0);
   EXPECT_TRUE(d.fading && d.fadingOut);
 }
 
 TEST_F(NodeDialog, EnterOnTheShownFrequencyRoundsIt) {
-  AttachEQStandIn();
+  TakeEditNotices();
   SetNodes({{10.f, 0.f}, {12345.67f, 2.f}, {20000.f, 0.f}});
   OpenOn(1);
   g->Click(kFreqX, kFreqY);
@@ -208,6 +207,7 @@ TEST_F(NodeDialog, EnterOnTheShownFrequencyRoundsIt) {
   Enter(); // OK
   EXPECT_EQ(Node(1).freq, 12345.7f);
   EXPECT_TRUE(Recomputed());
+  EXPECT_EQ(TakeEditNotices(), 1);
 }
 
 TEST_F(NodeDialog, CancelEscAndCancelReleaseLeaveTheNode) {
@@ -224,12 +224,13 @@ TEST_F(NodeDialog, CancelEscAndCancelReleaseLeaveTheNode) {
     }
     EXPECT_TRUE(d.fadingOut) << way;
     EXPECT_EQ(Node(1).gain, -3.f) << way;
+    EXPECT_EQ(TakeEditNotices(), 0) << way;
     Frames();
   }
 }
 
 TEST_F(NodeDialog, NodeListReplacedWhileOpen) {
-  AttachEQStandIn();
+  TakeEditNotices();
   // Too few nodes for the index: OK closes without change.
   OpenOn(2);
   TypeInto(kGainX, kGainY, "7");
@@ -239,6 +240,7 @@ TEST_F(NodeDialog, NodeListReplacedWhileOpen) {
   EXPECT_TRUE(d.fadingOut);
   EXPECT_FALSE(Recomputed());
   EXPECT_EQ(plug.curve->nodes.Count(), 2);
+  EXPECT_EQ(TakeEditNotices(), 0);
   EXPECT_EQ(Node(0).gain, 1.f);
   EXPECT_EQ(Node(1).gain, 2.f);
   Frames();
