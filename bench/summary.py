@@ -56,6 +56,10 @@ def main():
             cells.append(f"{BLOCK / (r * 100.0) / (t * 1e-9):.0f}" if t else "-")
         print(line(cells))
     print("  targets: proc/FFTW transforms at most 1.6 at N = 512 and 1.2 at N = 8192; proc/FFTW pipeline below 1")
+    for path in sorted(pathlib.Path(sys.argv[1]).glob("wine_*.txt")):
+        for text in path.read_text(errors="replace").splitlines():
+            if text.startswith("time:"):
+                print(f"  {path.stem[5:]} under Wine (test host render --time): {text[5:].strip()}")
     others = {p: runs for p, runs in medians.items() if p not in ("fft_bench", "processor_bench") and runs}
     for program, runs in others.items():
         for name, ns in sorted(runs.items()):

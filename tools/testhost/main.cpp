@@ -4,12 +4,17 @@
 //
 //   testhost info   <plugin.vst3>
 //   testhost check  <plugin.vst3> [module|factory|latency|state|fuzz|audio|all ...]
-//   testhost render <plugin.vst3> <out.wav> [--preset NAME] [--double]
+//   testhost render <plugin.vst3> <out.wav> [--preset NAME] [--double] [--time]
+//
+// With --time, render also processes the test signal 5 x 16 more times and
+// reports the CPU time the processing thread spent per 16 (median of the 5)
+// against the audio's length.
 //
 // Paths may be Windows paths or absolute Unix paths (Wine maps those to Z:).
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +51,7 @@ int Usage() {
                "usage: testhost info <plugin>\n"
                "       testhost check <plugin> [module|factory|latency|state|fuzz|audio|all ...]\n"
                "       testhost check <plugin.dll> [module|programs|setup|audio|bypass|state|midi|fuzz|all ...]\n"
-               "       testhost render <plugin> <out.wav> [--preset NAME] [--double]\n");
+               "       testhost render <plugin> <out.wav> [--preset NAME] [--double] [--time]\n");
   return 2;
 }
 
@@ -101,7 +106,50 @@ std::unique_ptr<HostedPlugin> OpenHostedPlugin(const std::wstring& path, std::st
   return nullptr;
 }
 
-int RenderCommand(const std::wstring& path, const std::wstring& outPath, const std::string& presetName, bool dbl) {
+// CPU time of the calling thread, in seconds.
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
+  auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+double WallSeconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Renders the input again in several passes (each long enough for the thread
+// clock's coarse ticks) and prints the median CPU and wall time per pass, and
+// how many times faster than real time that is.
+bool TimeRender(HostedPlugin& plugin, const Stereo& input, int block, double rate) {
+  constexpr int kPasses = 5;
+  constexpr int kRendersPerPass = 16;
+  std::vector<double> cpu, wall;
+  Stereo scratch;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const double c0 = ThreadCpuSeconds(), w0 = WallSeconds();
+    for (int r = 0; r < kRendersPerPass; ++r)
+      if (!Render(plugin, input, block, 0, scratch)) return false;
+    cpu.push_back(ThreadCpuSeconds() - c0);
+    wall.push_back(WallSeconds() - w0);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  std::sort(wall.begin(), wall.end());
+  const double audio = kRendersPerPass * static_cast<double>(input.Frames()) / rate;
+  const double c = cpu[kPasses / 2], w = wall[kPasses / 2];
+  std::printf("time: %.2f s of stereo audio in blocks of %d, median of %d passes: %.3f s CPU (%.1f x real time), "
+              "%.3f s wall (%.1f x real time)\n",
+              audio, block, kPasses, c, c > 0.0 ? audio / c : 0.0, w, w > 0.0 ? audio / w : 0.0);
+  return true;
+}
+
+int RenderCommand(const std::wstring& path, const std::wstring& outPath, const std::string& presetName, bool dbl,
+                  bool timed) {
   constexpr double kRate = 44100.0;
   constexpr int kBlock = 512;
   std::string error;
@@ -167,6 +215,10 @@ int RenderCommand(const std::wstring& path, const std::wstring& outPath, const s
   inPath = (dot == std::wstring::npos ? inPath : inPath.substr(0, dot)) + L"-input.wav";
   WriteWav(inPath, input, static_cast<int>(kRate));
   std::printf("wrote %s (the test signal: %s)\n", Narrow(outPath).c_str(), Narrow(inPath).c_str());
+  if (timed && !TimeRender(*plugin, input, kBlock, kRate)) {
+    std::fprintf(stderr, "processing failed\n");
+    return 1;
+  }
   plugin->Stop();
   return 0;
 }
@@ -192,13 +244,14 @@ int main() {
   }
   if (command == L"render" && args.size() >= 4) {
     std::string preset = "Telephone";
-    bool dbl = false;
+    bool dbl = false, timed = false;
     for (size_t i = 4; i < args.size(); ++i) {
       if (args[i] == L"--preset" && i + 1 < args.size()) preset = Narrow(args[++i]);
       else if (args[i] == L"--double") dbl = true;
+      else if (args[i] == L"--time") timed = true;
       else return Usage();
     }
-    return RenderCommand(plugin, WinPath(args[3]), preset, dbl);
+    return RenderCommand(plugin, WinPath(args[3]), preset, dbl, timed);
   }
   return Usage();
 }
