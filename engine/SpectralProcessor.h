@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/BandTable.h"
@@ -150,7 +151,7 @@ private:
   std::vector<double> stretch;
   // meterFall[i] = meterDecay^(kMeterSpan - i), for the meterDecay it was made for.
   double meterFall[kMeterSpan + 1] = {};
-  double meterFallDecay = 0.0;
+  double meterFallDecay = std::numeric_limits<double>::quiet_NaN();
 
   const bool padded;
   std::atomic<const TBandGainTable*> gains{nullptr};

@@ -81,8 +81,13 @@ TEST(SpectralProcessorAllocation, LongRunAllocatesNothing) {
   for (bool padded : {false, true}) {
     TSpectralProcessor p(padded);
     std::vector<double> window(kWindowBufferSize);
-    TBandGainTable table;
-    for (int b = 0; b < TBandGainTable::kBandCount; ++b) table.bandGains[b] = 0.5 + (b % 7) * 0.3;
+    // Two tables handed over in turn while audio runs: the per-bin gains are
+    // worked out again on the audio thread, into storage made beforehand.
+    TBandGainTable table, other;
+    for (int b = 0; b < TBandGainTable::kBandCount; ++b) {
+      table.bandGains[b] = 0.5 + (b % 7) * 0.3;
+      other.bandGains[b] = 1.5 - (b % 5) * 0.2;
+    }
     p.SetBandGains(&table);
     std::vector<double> in0(4096), in1(4096), out0(4096), out1(4096);
     const double* in[2] = {in0.data(), in1.data()};
@@ -91,6 +96,7 @@ TEST(SpectralProcessorAllocation, LongRunAllocatesNothing) {
       MakeWindow(window.data(), n, kWindowKaiser);
       ConfigureProcessor(p, {2, sr, 6, n, kWindowKaiser});
       table.binsPerHz = n / sr;
+      other.binsPerHz = n / sr;
       p.dryGain = 0.3;
       p.wetGain = 0.95;
       p.limiterOn = true;
@@ -102,6 +108,7 @@ TEST(SpectralProcessorAllocation, LongRunAllocatesNothing) {
           in1[i] = dist(rng);
         }
         gCounting = true;
+        if (round % 7 == 3) p.SetBandGains(round % 14 == 3 ? &other : &table);
         p.Process(in, out, window.data(), frames, round % 11 == 10);
         gCounting = false;
         samples += frames;
