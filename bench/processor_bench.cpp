@@ -210,7 +210,7 @@ auto WideLoops() {
                      wide::LimiterStretch, wide::ApplyGain, wide::MeterStretch, wide::WindowFrame, wide::ScaleSlots,
                      wide::OverlapAdd};
   // The processor's choice of limiter loop.
-  if (FftKernelsInUse() == EFftKernels::Avx2Fma) loops.limiter = wide::LimiterStretchFma;
+  if (FftKernelsInUse() != EFftKernels::Avx) loops.limiter = wide::LimiterStretchFma;
   return loops;
 }
 auto BaselineLoops() {
