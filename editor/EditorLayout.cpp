@@ -8,6 +8,7 @@
 #include "editor/EditorStyles.h"
 #include "editor/ModifyerNode.h"
 #include "editor/ModifyerPreset.h"
+#include "editor/PresetControl.h"
 #include "editor/TEQControl.h"
 #include "kit/core/IPlugModule.h"
 #include "kit/graphics/IControl.h"
@@ -108,6 +109,10 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   // 13: dry/wet knob ("knob_56.png").
 
   // 14: preset bar; its preset-dialog link is set right after it is attached.
+  presetBar = new TPresetControl(kit::IRECT(424.f, 6.f, 660.f, 27.f), prevBitmap, nextBitmap, actionsBitmap,
+                                 editorTextStyle);
+  g.AttachControl(presetBar);
+  presetBar->presetDialog = presetDialog;
 
   // 15: help button ("btn_help.png").
 

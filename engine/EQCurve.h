@@ -79,7 +79,8 @@ public:
   // every list is left with at least two nodes).
   int Unserialize(const kit::IByteChunk& chunk, int startPos);
 
-  // Replaces the current nodes by those of a band-list file, computes and
+  // Replaces the current nodes by those of a band-list file (path in UTF-8,
+  // opened with kit::OpenFileUTF8), computes and
   // stores them into the slot in use. False, with the curve and slots
   // untouched, when the file cannot be read or holds no usable node list.
   bool LoadBands(const char* path);

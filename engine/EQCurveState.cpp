@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/EQCurve.h"
+#include "kit/core/FileUTF8.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ bool TEQCurve::LoadBands(const char* path) {
   if (!path) return false;
   std::unique_ptr<char[]> text;
   {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(kit::OpenFileUTF8(path, "rb"));
     if (!file) return false;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     const long length = std::ftell(file.get());

@@ -34,6 +34,7 @@
 //   on the audio thread. MIDI curve-slot selections are carried out by the
 //   idle timer too.
 // - Editor controls are touched only on the UI thread.
+// - The current preset's name (presetName) is a locked copy: see TPresetName.
 
 #include <array>
 #include <atomic>
@@ -78,6 +79,31 @@ constexpr int kWindowTypeMax = 7;
 
 // The kit configuration the plug-in is built with.
 kit::Config MakeTarvoConfig();
+
+// The current preset's name. Preset changes write it on whatever thread the
+// host uses for its program calls (or the UI thread); the editor reads it on
+// the UI thread. A short lock keeps each read and write whole; the audio
+// thread never touches it.
+class TPresetName {
+public:
+  std::string Get() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mName;
+  }
+  void Set(std::string name) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mName.swap(name);
+  }
+  TPresetName& operator=(std::string name) {
+    Set(std::move(name));
+    return *this;
+  }
+  void clear() { Set(std::string()); }
+
+private:
+  mutable std::mutex mMutex;
+  std::string mName;
+};
 
 // The kit's plug-in class with the editor's life (graphics object, window).
 using TarvoBase = kit::IGraphicsEditorDelegate<kit::IPlugAPIBase>;
@@ -159,7 +185,7 @@ public:
   double* window = nullptr;                 // kTarvoWindowSize doubles, audio side
   std::atomic<int> windowType{4};           // from "Window Type" (asked for; the audio side follows)
   TSpectralProcessor* engine = nullptr;
-  std::string presetName;
+  TPresetName presetName;                  // see TPresetName for its threads
 
 private:
   void ClearControlPointers();

@@ -2,6 +2,7 @@
 // only and do nothing while the control they need is not there; they act
 // through the controls' own operations once the editor's controls exist.
 #include "editor/AboutBox.h"
+#include "editor/PresetControl.h"
 #include "editor/TEQControl.h"
 #include "kit/core/IPlugThreads.h"
 #include "plugin/Tarvo.h"
@@ -66,4 +67,5 @@ void Tarvo::EditorPresetChanged() {
     eqControl->InvalidateLayers();
     eqControl->MarkDirty(false);
   }
+  if (presetBar) presetBar->MarkDirty(false);  // the new name
 }

@@ -4,18 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "kit/core/FileUTF8.h"
 #include "kit/core/IPluginBase.h"
 #include "kit/core/IPresets.h"
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace kit {
 
@@ -142,20 +133,6 @@ void SetParamsFromValues(IPluginBase& plug, const IByteChunk& file, int pos) {
 }
 
 }  // namespace
-
-FILE* OpenFileUTF8(const char* path, const char* mode) {
-  if (!path || !path[0] || !mode) return nullptr;
-#ifdef _WIN32
-  const int nWide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (nWide > 0) {
-    std::wstring widePath(static_cast<size_t>(nWide), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath.data(), nWide);
-    const std::wstring wideMode(mode, mode + std::strlen(mode));
-    return _wfopen(widePath.c_str(), wideMode.c_str());
-  }
-#endif
-  return std::fopen(path, mode);
-}
 
 // --- Saving -----------------------------------------------------------------------------
 

@@ -15,13 +15,10 @@
 // holds fewer values than the plug-in has parameters is not refused: the
 // values it holds are set.
 //
-// Paths are zero-terminated 8-bit strings. On Windows a path that is valid
-// UTF-8 is opened through the wide-character file functions, so any file name
-// works; other byte strings are opened as text of the system code page.
+// Paths are zero-terminated UTF-8 strings, opened with OpenFileUTF8
+// (FileUTF8.h), so any file name works on Windows.
 //
 // Threading: the caller's thread (the editor's UI thread); no locks.
-
-#include <cstdio>
 
 #include "kit/core/IByteChunk.h"
 
@@ -44,8 +41,5 @@ bool LoadBankFile(IPluginBase& plug, const char* path);
 // The loaders on a file's bytes already in memory.
 bool LoadProgramFileData(IPluginBase& plug, const IByteChunk& file);
 bool LoadBankFileData(IPluginBase& plug, const IByteChunk& file);
-
-// fopen for a path given as UTF-8 (see above); nullptr on failure.
-FILE* OpenFileUTF8(const char* path, const char* mode);
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/graphics/IImageCodec.h"
 
+#include "kit/core/FileUTF8.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -8,9 +10,6 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace kit {
 
@@ -44,26 +43,6 @@ void AppendBytes(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
-#ifdef _WIN32
-std::wstring Widen(const char* path) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  if (n <= 0)
-    return std::wstring();
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, w.data(), n);
-  w.resize(static_cast<std::size_t>(n - 1));
-  return w;
-}
-#endif
-
-std::FILE* OpenFile(const char* path, bool write) {
-#ifdef _WIN32
-  return _wfopen(Widen(path).c_str(), write ? L"wb" : L"rb");
-#else
-  return std::fopen(path, write ? "wb" : "rb");
-#endif
-}
-
 } // namespace
 
 bool EncodePNG(const APIBitmap& bitmap, std::vector<uint8_t>& out) {
@@ -85,7 +64,7 @@ bool EncodePNG(const APIBitmap& bitmap, std::vector<uint8_t>& out) {
 bool ReadFileBytes(const char* path, std::vector<uint8_t>& out) {
   if (!path)
     return false;
-  std::FILE* f = OpenFile(path, false);
+  std::FILE* f = OpenFileUTF8(path, "rb");
   if (!f)
     return false;
   std::vector<uint8_t> data;
@@ -103,7 +82,7 @@ bool ReadFileBytes(const char* path, std::vector<uint8_t>& out) {
 bool WriteFileBytes(const char* path, const std::vector<uint8_t>& data) {
   if (!path)
     return false;
-  std::FILE* f = OpenFile(path, true);
+  std::FILE* f = OpenFileUTF8(path, "wb");
   if (!f)
     return false;
   const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();

@@ -45,7 +45,7 @@ struct Everything {
   bool operator==(const Everything&) const = default;
 };
 Everything Snapshot(Tarvo& t) {
-  Everything e{Capture(t), {}, t.GetCurrentPresetIdx(), t.presetName};
+  Everything e{Capture(t), {}, t.GetCurrentPresetIdx(), t.presetName.Get()};
   t.SerializePresets(e.presets);
   return e;
 }
@@ -112,7 +112,7 @@ TEST_F(TarvoPresetFiles, ProgramFileFromOnePresetLoadsIntoAnother) {
   ASSERT_TRUE(kit::LoadProgramFile(t, path.c_str()));
   EXPECT_EQ(t.GetCurrentPresetIdx(), 2);
   EXPECT_STREQ(t.GetPresetName(2), "RIAA");
-  EXPECT_EQ(t.presetName, "RIAA");
+  EXPECT_EQ(t.presetName.Get(), "RIAA");
   EXPECT_EQ(t.GetPresetStore().Get(2)->mChunk, riaa);
   EXPECT_EQ(Capture(t), riaa);
   Tarvo fresh;
@@ -217,7 +217,7 @@ TEST_F(TarvoPresetFiles, BankLoadReappliesTheCurrentPresetAndLeavesOutUnsavedEdi
   ASSERT_TRUE(target.RestorePreset(12));
   ASSERT_TRUE(kit::LoadBankFile(target, path.c_str()));
   EXPECT_EQ(target.GetCurrentPresetIdx(), 12);
-  EXPECT_EQ(target.presetName, "Stored");
+  EXPECT_EQ(target.presetName.Get(), "Stored");
   EXPECT_EQ(target.curve->nodes.Count(), 3);
   EXPECT_EQ(Capture(target), target.GetPresetStore().Get(12)->mChunk);
 }

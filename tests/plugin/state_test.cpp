@@ -59,7 +59,7 @@ TEST(TarvoState, ConstructorAddsDefaultAndTheFactoryPresetsWithoutApplyingThem) 
   Tarvo t;
   const kit::IByteChunk live = Capture(t);
   EXPECT_EQ(t.GetCurrentPresetIdx(), 0);
-  EXPECT_EQ(t.presetName, "Default");
+  EXPECT_EQ(t.presetName.Get(), "Default");
   EXPECT_STREQ(t.GetPresetName(0), "Default");
   for (int i = 0; i < kFactoryPresetCount; ++i) {
     const kit::IPreset& p = *t.GetPresetStore().Get(i + 1);
@@ -77,7 +77,7 @@ TEST(TarvoState, EveryFactoryPresetRestoresToItsChunkWithFftSizeHeldToTheLastIte
     SCOPED_TRACE(name);
     ASSERT_TRUE(t.RestorePreset(i));
     EXPECT_EQ(t.GetCurrentPresetIdx(), i);
-    EXPECT_EQ(t.presetName, name);
+    EXPECT_EQ(t.presetName.Get(), name);
     EXPECT_EQ(t.GetParam(kParamFftSize)->Value(), 4.0);
     EXPECT_EQ(t.fftSize.load(), 8192);
 
@@ -135,7 +135,7 @@ TEST(TarvoState, RestoringAnIndexOutsideTheStoreChangesNothing) {
     EXPECT_FALSE(t.RestorePreset(idx));
     EXPECT_EQ(t.GetCurrentPresetIdx(), 3);
     EXPECT_EQ(Capture(t), live);
-    EXPECT_EQ(t.presetName, t.GetPresetName(3));
+    EXPECT_EQ(t.presetName.Get(), t.GetPresetName(3));
   }
 }
 
@@ -159,7 +159,7 @@ TEST(TarvoState, PresetListRoundTripKeepsNamesAndEquivalentStates) {
   }
   // The current preset was applied again at the end.
   EXPECT_EQ(Capture(target), target.GetPresetStore().Get(5)->mChunk);
-  EXPECT_EQ(target.presetName, source.GetPresetName(5));
+  EXPECT_EQ(target.presetName.Get(), source.GetPresetName(5));
 }
 
 TEST(TarvoState, EmptyCurveIsNotWritten) {

@@ -74,7 +74,7 @@ TEST(TarvoObject, ConstructionState) {
   EXPECT_EQ(plug.sampleRate, 44100.0);
   EXPECT_EQ(plug.rangeMax.load(), 15.0);
   EXPECT_EQ(plug.rangeMin.load(), -15.0);
-  EXPECT_EQ(plug.presetName, "Default");
+  EXPECT_EQ(plug.presetName.Get(), "Default");
 
   // Processor brought to overlap 6 and N 8192 with the Blackman constant.
   EXPECT_EQ(plug.engine->fftSize, 8192);

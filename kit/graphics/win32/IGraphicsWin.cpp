@@ -1,5 +1,6 @@
 #include "kit/graphics/win32/IGraphicsWin.h"
 
+#include "kit/core/FileUTF8.h"
 #include "kit/graphics/IControl.h"
 
 #ifndef NOMINMAX
@@ -26,30 +27,6 @@ constexpr wchar_t kWindowClass[] = L"IPlugWndClass";
 constexpr UINT_PTR kFrameTimerID = 2;
 
 int gClassUsers = 0; // open editor windows of this module (UI thread)
-
-std::wstring Widen(const char* utf8) {
-  if (!utf8 || !*utf8)
-    return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (n <= 0)
-    return std::wstring();
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-  out.resize(static_cast<std::size_t>(n - 1));
-  return out;
-}
-
-std::string Narrow(const wchar_t* wide) {
-  if (!wide || !*wide)
-    return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0)
-    return std::string();
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(n - 1));
-  return out;
-}
 
 // The module that holds this code (the plug-in's DLL, or the program).
 HINSTANCE ThisModule() {
@@ -98,7 +75,7 @@ std::wstring DialogFilter(const char* filter) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t bar = text.find('|', start);
-    parts.push_back(Widen(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start).c_str()));
+    parts.push_back(WideFromUTF8(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start).c_str()));
     if (bar == std::string::npos)
       break;
     start = bar + 1;
@@ -128,7 +105,7 @@ std::wstring DefaultExtension(const char* filter) {
   const std::string ext = pattern.substr(dot + 1);
   if (ext.empty() || ext.find_first_of("*?") != std::string::npos)
     return std::wstring();
-  return Widen(ext.c_str());
+  return WideFromUTF8(ext.c_str());
 }
 
 } // namespace
@@ -241,7 +218,7 @@ struct IGraphicsWin::Impl {
     if (!g.mTooltipWnd)
       return;
     const IControl* pOver = g.GetMouseOverControl();
-    std::wstring text = pOver ? Widen(pOver->GetTooltip()) : std::wstring();
+    std::wstring text = pOver ? WideFromUTF8(pOver->GetTooltip()) : std::wstring();
     if (text != g.mTooltipText) {
       g.mTooltipText = std::move(text);
       SendMessageW(static_cast<HWND>(g.mTooltipWnd), TTM_POP, 0, 0);
@@ -282,7 +259,7 @@ struct IGraphicsWin::Impl {
     if (!command) {
       const int n = ToUnicode(static_cast<UINT>(vk), static_cast<UINT>((lParam >> 16) & 0xFF), state, chars, 3, 0);
       if (n == 1 && chars[0] >= 0x20 && chars[0] != 0x7F) {
-        const std::string s = Narrow(std::wstring(chars, 1).c_str());
+        const std::string s = UTF8FromWide(std::wstring(chars, 1).c_str());
         std::memcpy(utf8, s.data(), std::min<std::size_t>(s.size(), 4));
       }
     }
@@ -622,7 +599,7 @@ EMsgBoxResult IGraphicsWin::ShowMessageBox(const char* text, const char* caption
   // A press that opened the box gets no release: end it now.
   if (GetCapture() == mWnd && mWnd)
     ReleaseCapture();
-  const std::wstring wText = Widen(text), wCaption = Widen(caption);
+  const std::wstring wText = WideFromUTF8(text), wCaption = WideFromUTF8(caption);
   switch (MessageBoxW(OwnerOf(mWnd), wText.c_str(), wCaption.c_str(), flags)) {
   case IDOK: return kOK;
   case IDCANCEL: return kCANCEL;
@@ -642,9 +619,9 @@ void IGraphicsWin::PromptForFile(std::string& fileName, std::string& path, EFile
   }
   // Room for long paths; the initial name goes in the buffer.
   std::vector<wchar_t> buffer(32768, L'\0');
-  const std::wstring initialName = Widen(fileName.c_str());
+  const std::wstring initialName = WideFromUTF8(fileName.c_str());
   std::wcsncpy(buffer.data(), initialName.c_str(), buffer.size() - 1);
-  const std::wstring initialDir = Widen(path.c_str());
+  const std::wstring initialDir = WideFromUTF8(path.c_str());
   const std::wstring filterList = DialogFilter(filter);
   const std::wstring defExt = DefaultExtension(filter);
 
@@ -672,10 +649,10 @@ void IGraphicsWin::PromptForFile(std::string& fileName, std::string& path, EFile
     fileName.clear();
     return;
   }
-  fileName = Narrow(buffer.data());
+  fileName = UTF8FromWide(buffer.data());
   // The folder: drive and directory, with its closing separator.
   const std::size_t offset = std::min<std::size_t>(ofn.nFileOffset, std::wcslen(buffer.data()));
-  path = Narrow(std::wstring(buffer.data(), offset).c_str());
+  path = UTF8FromWide(std::wstring(buffer.data(), offset).c_str());
 }
 
 bool IGraphicsWin::OpenURL(const char* url, const char* windowTitle, const char* confirmMsg,
@@ -685,7 +662,7 @@ bool IGraphicsWin::OpenURL(const char* url, const char* windowTitle, const char*
   if (confirmMsg && *confirmMsg &&
       ShowMessageBox(confirmMsg, windowTitle ? windowTitle : "", kMB_YESNO, kMB_IconQuestion) != kYES)
     return false;
-  const std::wstring wUrl = Widen(url);
+  const std::wstring wUrl = WideFromUTF8(url);
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(OwnerOf(mWnd), L"open", wUrl.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   const bool opened = result > 32;
@@ -697,7 +674,7 @@ bool IGraphicsWin::OpenURL(const char* url, const char* windowTitle, const char*
 bool IGraphicsWin::LoadResource(const char* name, const char* type, std::vector<uint8_t>& data) {
   if (!name || !type)
     return false;
-  const std::wstring wName = Widen(name), wType = Widen(type);
+  const std::wstring wName = WideFromUTF8(name), wType = WideFromUTF8(type);
   for (HINSTANCE module : {static_cast<HINSTANCE>(mModule), ThisModule()}) {
     if (!module)
       continue;
