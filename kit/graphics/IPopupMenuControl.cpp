@@ -18,21 +18,28 @@ void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor) {
   mMenu->SetChosenItemIdx(-1);
   mHighlight = -1;
 
-  const float rowH = mText.mSize + kItemPadding;
+  float rowH = mText.mSize + kItemPadding;
   float width = 60.f;
-  float height = 2.f * kPanelPadding;
+  int rows = 0, separators = 0;
   for (int i = 0; i < menu.NItems(); ++i) {
     const IPopupMenu::Item* pItem = menu.GetItem(i);
     if (pItem->GetIsSeparator()) {
-      height += kSeparatorHeight;
+      ++separators;
       continue;
     }
+    ++rows;
     IRECT r;
     const std::string s = menu.GetDisplayText(i);
     const float w = mGraphics ? mGraphics->MeasureText(mText, s.c_str(), r) : 0.f;
     width = std::max(width, w + kCheckColumn + kRightMargin);
-    height += rowH;
   }
+  // A menu taller than the editor gets shorter rows (down to the text's own
+  // height), so that every item stays inside the editor and can be chosen.
+  if (mGraphics && rows > 0) {
+    const float room = static_cast<float>(mGraphics->Height()) - 2.f * kPanelPadding - separators * kSeparatorHeight;
+    rowH = std::max(mText.mSize, std::min(rowH, room / static_cast<float>(rows)));
+  }
+  const float height = 2.f * kPanelPadding + rows * rowH + separators * kSeparatorHeight;
 
   float l = anchor.L, t = anchor.B;
   if (mGraphics) {

@@ -331,6 +331,12 @@ TEST_F(PresetBar, PresetListChecksTheCurrentPresetAndRestoresAChoice) {
   EXPECT_EQ(bar->pendingAction, -1);
   g->AdvanceTime(100);
   EXPECT_TRUE(g->fileDialogs.empty());
+
+  // All 22 presets fit in the editor: the last is chosen at its place.
+  Click(500.f, 16.f);
+  EXPECT_LE(Menu().GetItemRECT(21).B, 450.f);
+  ClickItem(21);
+  EXPECT_EQ(plug.GetCurrentPresetIdx(), 21);
 }
 
 TEST_F(PresetBar, ActionsMenuItems) {

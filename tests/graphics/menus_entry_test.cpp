@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace kit;
 using namespace gfxtest;
@@ -126,6 +127,38 @@ TEST_F(KitControlsTest, MenuChoiceOrNoneReachesTheControlWithItsValueIndex) {
   g.CreatePopupMenu(*rx, menu, IRECT(690, 440, 690, 440), 0);
   EXPECT_LE(Popup().GetRECT().R, 700.f);
   EXPECT_LE(Popup().GetRECT().B, 450.f);
+  Key(kVK_ESCAPE);
+}
+
+TEST_F(KitControlsTest, MenuTallerThanTheEditorKeepsEveryItemInside) {
+  // 22 rows of the usual height and two separators would need 500 pixels.
+  IPopupMenu tall;
+  for (int i = 0; i < 24; ++i) {
+    if (i == 5 || i == 15)
+      tall.AddSeparator();
+    else
+      tall.AddItem(new IPopupMenu::Item(("Item " + std::to_string(i)).c_str(), 0, i));
+  }
+  for (const IRECT& anchor : {IRECT(150, 130, 150, 130), IRECT(300, 27, 300, 27)}) {
+    g.CreatePopupMenu(*rx, tall, anchor, 1);
+    const IRECT panel = Popup().GetRECT();
+    EXPECT_GE(panel.T, 0.f);
+    EXPECT_LE(panel.B, 450.f);
+    for (int i = 0; i < tall.NItems(); ++i) {
+      const IRECT r = Popup().GetItemRECT(i);
+      EXPECT_GE(r.T, panel.T) << i;
+      EXPECT_LE(r.B, panel.B) << i;
+      EXPECT_GE(r.H(), tall.GetItem(i)->GetIsSeparator() ? IPopupMenuControl::kSeparatorHeight : 16.f) << i;
+    }
+    // The last item is chosen by a click at its place.
+    const IRECT last = Popup().GetItemRECT(23);
+    g.Click(last.MW(), last.MH());
+    EXPECT_FALSE(g.PopupMenuIsShown());
+    EXPECT_EQ(tall.GetChosenItemIdx(), 23);
+  }
+  // A menu that fits keeps its rows.
+  g.CreatePopupMenu(*rx, menu, IRECT(150, 130, 150, 130), 1);
+  EXPECT_FLOAT_EQ(Popup().GetItemRECT(0).H(), 16.f + IPopupMenuControl::kItemPadding);
   Key(kVK_ESCAPE);
 }
 

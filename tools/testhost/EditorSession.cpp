@@ -34,6 +34,14 @@ BOOL CALLBACK FindTooltip(HWND wnd, LPARAM param) {
   return TRUE;
 }
 
+// The file name box of a common file dialog: the combo box (cmb13) of the
+// explorer style, or the edit field (edt1).
+HWND FileNameBox(HWND dialog) {
+  for (int id : {0x47c, 0x480})
+    if (HWND box = GetDlgItem(dialog, id)) return box;
+  return nullptr;
+}
+
 MessageBoxSeen gBox;
 
 BOOL CALLBACK CollectStaticText(HWND wnd, LPARAM) {
@@ -46,7 +54,8 @@ BOOL CALLBACK CollectStaticText(HWND wnd, LPARAM) {
 BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM) {
   wchar_t cls[32] = {};
   GetClassNameW(wnd, cls, 32);
-  if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(wnd)) return TRUE;
+  // Dialogs but file dialogs (another watcher answers those).
+  if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(wnd) || FileNameBox(wnd)) return TRUE;
   wchar_t caption[256] = {};
   GetWindowTextW(wnd, caption, 256);
   gBox.seen = true;
@@ -61,6 +70,34 @@ void CALLBACK DismissMessageBox(HWND, UINT, UINT_PTR, DWORD) {
   if (!gBox.seen) EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, 0);
 }
 
+FileDialogSeen gFileDialog;
+std::wstring gFileDialogAnswer;
+
+BOOL CALLBACK FindFileDialog(HWND wnd, LPARAM) {
+  wchar_t cls[32] = {};
+  GetClassNameW(wnd, cls, 32);
+  if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(wnd)) return TRUE;
+  HWND box = FileNameBox(wnd);
+  if (!box) return TRUE;
+  wchar_t caption[256] = {}, name[1024] = {};
+  GetWindowTextW(wnd, caption, 256);
+  GetWindowTextW(box, name, 1024);
+  gFileDialog.seen = true;
+  gFileDialog.caption = caption;
+  gFileDialog.initialName = name;
+  gFileDialog.owner = GetWindow(wnd, GW_OWNER);
+  if (gFileDialogAnswer.empty()) {
+    PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wnd, IDCANCEL)));
+  } else {
+    SetWindowTextW(box, gFileDialogAnswer.c_str());
+    PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wnd, IDOK)));
+  }
+  return FALSE;
+}
+
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (!gFileDialog.seen) EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, 0);
+}
 
 }  // namespace
 
@@ -224,6 +261,17 @@ MessageBoxSeen WatchMessageBox(const std::function<void()>& action) {
   action();
   KillTimer(nullptr, timer);
   return gBox;
+}
+
+// A file dialog the plug-in shows: seen, read and answered from a timer that
+// runs inside the dialog's own modal loop.
+FileDialogSeen WatchFileDialog(const std::function<void()>& action, const std::wstring& answer) {
+  gFileDialog = FileDialogSeen{};
+  gFileDialogAnswer = answer;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerFileDialog);
+  action();
+  KillTimer(nullptr, timer);
+  return gFileDialog;
 }
 
 bool SavePicture(const kit::APIBitmap& picture, const std::wstring& path) {

@@ -66,6 +66,19 @@ struct MessageBoxSeen {
 // modal loop it opens, reads it and dismisses it with OK.
 MessageBoxSeen WatchMessageBox(const std::function<void()>& action);
 
+// A common file dialog (open or save) the plug-in showed: its caption, the
+// file name it proposed and its owner.
+struct FileDialogSeen {
+  bool seen = false;
+  std::wstring caption, initialName;
+  HWND owner = nullptr;
+};
+
+// Runs action on this thread while a timer watches for a file dialog in the
+// modal loop it opens, reads it, types answer as the file name and confirms
+// (an empty answer cancels the dialog instead).
+FileDialogSeen WatchFileDialog(const std::function<void()>& action, const std::wstring& answer);
+
 // --- One opening of the editor -----------------------------------------------------------
 
 struct EditorSession {

@@ -160,13 +160,18 @@ struct IGraphicsWin::Impl {
     r.top = std::clamp<LONG>(r.top, 0, h);
     r.bottom = std::clamp<LONG>(r.bottom, 0, h);
     if (r.right > r.left && r.bottom > r.top) {
-      // Premultiplied RGBA over black is the colour itself: swap to BGRA.
-      const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
-      if (g.mPresentBuffer.size() != needed)
-        g.mPresentBuffer.assign(needed, 0);
+      // The part alone, as a top-down DIB of its own size: a source
+      // rectangle inside a larger top-down DIB is not placed alike by every
+      // implementation of StretchDIBits (some count its rows from the
+      // bottom), the whole of a DIB is. Premultiplied RGBA over black is the
+      // colour itself: swap to BGRA.
+      const LONG pw = r.right - r.left, ph = r.bottom - r.top;
+      const std::size_t needed = static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4u;
+      if (g.mPresentBuffer.size() < needed)
+        g.mPresentBuffer.resize(needed);
+      uint8_t* dst = g.mPresentBuffer.data();
       for (LONG y = r.top; y < r.bottom; ++y) {
         const uint8_t* src = frame.Row(static_cast<int>(y)) + 4 * r.left;
-        uint8_t* dst = g.mPresentBuffer.data() + (static_cast<std::size_t>(y) * w + r.left) * 4u;
         for (LONG x = r.left; x < r.right; ++x, src += 4, dst += 4) {
           dst[0] = src[2];
           dst[1] = src[1];
@@ -176,13 +181,12 @@ struct IGraphicsWin::Impl {
       }
       BITMAPINFO bmi{};
       bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      bmi.bmiHeader.biWidth = w;
-      bmi.bmiHeader.biHeight = -h; // top-down rows
+      bmi.bmiHeader.biWidth = pw;
+      bmi.bmiHeader.biHeight = -ph; // top-down rows
       bmi.bmiHeader.biPlanes = 1;
       bmi.bmiHeader.biBitCount = 32;
       bmi.bmiHeader.biCompression = BI_RGB;
-      StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top, r.right - r.left,
-                    r.bottom - r.top, g.mPresentBuffer.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(dc, r.left, r.top, pw, ph, 0, 0, pw, ph, g.mPresentBuffer.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
     }
     // Outside the frame (a host that made the window larger): black.
     RECT client;
