@@ -1,5 +1,7 @@
 #include "editor/ModifyerPreset.h"
 
+#include "editor/PresetControl.h"
+
 #include "kit/graphics/IGraphics.h"
 #include "plugin/Tarvo.h"
 
@@ -34,7 +36,7 @@ void TModifyerPreset::OnOK() {
   if (auto* plug = dynamic_cast<Tarvo*>(GetDelegate())) {
     plug->presetName = name;
     plug->ModifyCurrentPreset(name.empty() ? nullptr : name.c_str());
-    // The preset bar shows the new name once it exists (redraw wired with it).
+    if (plug->presetBar) plug->presetBar->MarkDirty(false);  // the new name
   }
   Hide(true);
 }

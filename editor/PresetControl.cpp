@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/MenuSeparator.h"
+#include "editor/ModifyerPreset.h"
 #include "engine/EQCurve.h"
 #include "kit/core/FileUTF8.h"
 #include "kit/core/PresetFiles.h"
@@ -290,7 +291,10 @@ void TPresetControl::CurveChanged() {
 
 // The preset name dialog on the current name; without one nothing happens.
 void TPresetControl::ShowPresetDialog() {
-  if (!presetDialog) return;
+  Tarvo* plug = Plug();
+  if (!presetDialog || !plug) return;
+  presetDialog->name = plug->presetName.Get();
+  presetDialog->Hide(false);
 }
 
 void TPresetControl::Draw(kit::IGraphics& g) {

@@ -6,6 +6,7 @@
 #include "editor/PresetControl.h"
 
 #include "editor/EditorResources.h"
+#include "editor/ModifyerPreset.h"
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
 #include "kit/core/Timer.h"
@@ -442,6 +443,32 @@ TEST_F(PresetBar, RestorePresetDropsLiveEdits) {
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 4);
   EXPECT_EQ(LiveState(), stored);
   EXPECT_EQ(Notices("preset"), 0);
+}
+
+TEST_F(PresetBar, ModifyPresetOpensTheNameDialogOnTheCurrentName) {
+  ASSERT_NE(plug.presetDialog, nullptr);
+  EXPECT_EQ(bar->presetDialog, plug.presetDialog);
+  plug.RestorePreset(IndexOf("Telephone"));
+  plug.presetDialog->name = "left over";
+  ASSERT_TRUE(plug.presetDialog->IsHidden());
+  ChooseAction(TPresetControl::kActionModifyPreset);
+  EXPECT_FALSE(plug.presetDialog->IsHidden());
+  EXPECT_EQ(plug.presetDialog->name, "Telephone");
+  EXPECT_TRUE(host.Events().empty());
+
+  // The bar lies above the dialog: stepping presets leaves it open with the
+  // name it was given.
+  Click(630.f, 16.f);
+  EXPECT_EQ(plug.GetCurrentPresetIdx(), IndexOf("Telephone") + 1);
+  EXPECT_FALSE(plug.presetDialog->IsHidden());
+  EXPECT_EQ(plug.presetDialog->name, "Telephone");
+
+  // Without a dialog the action does nothing.
+  plug.presetDialog->Hide(true);
+  g->AdvanceTime(1000);
+  bar->presetDialog = nullptr;
+  ChooseAction(TPresetControl::kActionModifyPreset);
+  EXPECT_TRUE(plug.presetDialog->IsHidden());
 }
 
 // --- File dialogs ----------------------------------------------------------------------------
