@@ -23,7 +23,7 @@ protected:
 
   // What the preset bar's "Modify Preset..." does.
   void Open() {
-    d.name = plug.presetName;
+    d.name = plug.presetName.Get();
     d.Hide(false);
     Frames();
     g->MouseMove(300, 150);
@@ -65,14 +65,14 @@ TEST_F(PresetDialog, AttachedHiddenWithThreeButtons) {
 TEST_F(PresetDialog, OKWithoutTypingStoresTheLiveStateUnderTheSameName) {
   ASSERT_TRUE(plug.RestorePreset(3));
   const std::string name = Current().mName;
-  ASSERT_EQ(plug.presetName, name);
+  ASSERT_EQ(plug.presetName.Get(), name);
   ChangeLiveState();
   const std::vector<uint8_t> before = StoredState();
   Open();
   EXPECT_EQ(d.name, name);
   g->Click(kOKX, kOKY);
   EXPECT_EQ(std::string(Current().mName), name);
-  EXPECT_EQ(plug.presetName, name);
+  EXPECT_EQ(plug.presetName.Get(), name);
   EXPECT_NE(StoredState(), before);
   EXPECT_TRUE(d.fadingOut);
 
@@ -93,7 +93,7 @@ TEST_F(PresetDialog, NewNameEnterThenOK) {
   EXPECT_NE(std::string(Current().mName), "Warm Lead");
   Enter(); // OK
   EXPECT_EQ(std::string(Current().mName), "Warm Lead");
-  EXPECT_EQ(plug.presetName, "Warm Lead");
+  EXPECT_EQ(plug.presetName.Get(), "Warm Lead");
   EXPECT_EQ(host.presetChanges, 0); // the dialog shows the name itself
   Frames();
   EXPECT_TRUE(d.IsHidden());
@@ -110,7 +110,7 @@ TEST_F(PresetDialog, EmptyNameKeepsTheStoredName) {
   g->Click(kOKX, kOKY);
   EXPECT_EQ(std::string(Current().mName), name);
   EXPECT_NE(StoredState(), before); // the state is replaced all the same
-  EXPECT_TRUE(plug.presetName.empty());
+  EXPECT_TRUE(plug.presetName.Get().empty());
 }
 
 TEST_F(PresetDialog, CancelAfterACommittedNameChangesNothing) {
@@ -127,7 +127,7 @@ TEST_F(PresetDialog, CancelAfterACommittedNameChangesNothing) {
       Esc();
     EXPECT_TRUE(d.fadingOut);
     EXPECT_EQ(std::string(Current().mName), name);
-    EXPECT_EQ(plug.presetName, name);
+    EXPECT_EQ(plug.presetName.Get(), name);
     EXPECT_EQ(StoredState(), before);
     EXPECT_EQ(d.name, "Other"); // the dialog keeps its text until the next opening
     Frames();
@@ -140,7 +140,7 @@ TEST_F(PresetDialog, LongNamesAreStoredCut) {
   d.name = longName; // as a committed entry leaves it
   g->Click(kOKX, kOKY);
   EXPECT_EQ(std::string(Current().mName), std::string(255, 'x'));
-  EXPECT_EQ(plug.presetName, longName);
+  EXPECT_EQ(plug.presetName.Get(), longName);
 }
 
 } // namespace
