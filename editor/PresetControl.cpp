@@ -8,6 +8,7 @@
 
 #include "editor/MenuSeparator.h"
 #include "editor/ModifyerPreset.h"
+#include "editor/TEQControl.h"
 #include "engine/EQCurve.h"
 #include "kit/core/FileUTF8.h"
 #include "kit/core/PresetFiles.h"
@@ -272,7 +273,7 @@ void TPresetControl::LoadBands(const char* path) {
     if (loaded) plug->PublishBandGains();
   }
   if (loaded) {
-    plug->InformHostOfParamChange(kParamInternalChange, 0.0);  // the host edit notice
+    plug->InformHostOfParamChangeFromUI(kParamInternalChange, 0.0);  // the host edit notice
     CurveChanged();
     return;
   }
@@ -282,11 +283,11 @@ void TPresetControl::LoadBands(const char* path) {
   if (kit::IGraphics* g = GetUI()) g->ShowMessageBox(text.c_str(), kProductCaption, kit::kMB_OK, kit::kMB_IconError);
 }
 
-// The EQ control redraws the curve and sends the host edit notice
-// (TEQControl::CurveChanged); without an EQ control there is nothing to do.
+// The EQ control redraws the curve and sends the host edit notice; without
+// an EQ control there is nothing to do.
 void TPresetControl::CurveChanged() {
   Tarvo* plug = Plug();
-  if (!plug || !plug->eqControl) return;
+  if (plug && plug->eqControl) plug->eqControl->CurveChanged();
 }
 
 // The preset name dialog on the current name; without one nothing happens.

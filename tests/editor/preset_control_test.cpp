@@ -7,6 +7,7 @@
 
 #include "editor/EditorResources.h"
 #include "editor/ModifyerPreset.h"
+#include "editor/TEQControl.h"
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
 #include "kit/core/Timer.h"
@@ -565,7 +566,8 @@ TEST_F(PresetBar, BandsRoundTripAndBadFiles) {
     EXPECT_NEAR(loaded[i].gain, saved[i].gain, 0.005f) << i;
   }
   EXPECT_TRUE(g->messageBoxes.empty());
-  EXPECT_EQ(Notices("inform", kParamInternalChange), 1);  // the host edit notice
+  // The host edit notice, from the bar and again from the EQ control's redraw.
+  EXPECT_EQ(Notices("inform", kParamInternalChange), 2);
   EXPECT_EQ(Notices("preset"), 0);
   EXPECT_EQ(plug.GetParam(kParamInternalChange)->Value(), 0.0);
 
@@ -722,22 +724,28 @@ TEST_F(PresetBar, HostNoticesPerAction) {
     int action;  // -1: press of the next arrow, -2: choice in the preset list
     std::optional<std::string> answer;
     int presetNotices, editNotices;
+    bool withoutEQControl = false;
   } cases[] = {
       {"next", -1, std::nullopt, 1, 0},
       {"preset list", -2, std::nullopt, 1, 0},
-      {"Restore Preset (no EQ control)", 0, std::nullopt, 0, 0},
+      {"Restore Preset", 0, std::nullopt, 0, 1},
+      {"Restore Preset without an EQ control", 0, std::nullopt, 0, 0, true},
       {"Modify Preset...", 1, std::nullopt, 0, 0},
       {"Save Preset...", 3, fxp, 0, 0},
       {"Save Bank...", 6, fxb, 0, 0},
       {"Save Bands...", 9, leb, 0, 0},
       {"Load Preset...", 4, fxp, 1, 0},
       {"Load Bank...", 7, fxb, 1, 0},
-      {"Load Bands...", 10, leb, 0, 1},
+      {"Load Bands...", 10, leb, 0, 2},
+      {"Load Bands... without an EQ control", 10, leb, 0, 1, true},
       {"Load Bands... of a preset file", 10, fxp, 0, 0},
       {"Load Preset... cancelled", 4, std::nullopt, 0, 0},
   };
+  TEQControl* eq = plug.eqControl;
+  ASSERT_NE(eq, nullptr);
   for (const auto& c : cases) {
     host.Clear();
+    plug.eqControl = c.withoutEQControl ? nullptr : eq;
     if (c.action == -1) {
       Click(630.f, 16.f);
     } else if (c.action == -2) {
@@ -751,6 +759,7 @@ TEST_F(PresetBar, HostNoticesPerAction) {
     EXPECT_EQ(Notices("inform", kParamInternalChange), c.editNotices) << c.what;
     EXPECT_EQ(static_cast<int>(host.Events().size()), c.presetNotices + c.editNotices) << c.what;
   }
+  plug.eqControl = eq;
 }
 
 // --- Threads --------------------------------------------------------------------------------------
