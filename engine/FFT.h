@@ -64,10 +64,10 @@ const int32_t* FftOrderTables();
 const double* FftTwiddleTable(int M);
 
 // The transforms come in several builds with the same results up to
-// rounding, from the x86-64 baseline (SSE2, runs everywhere) through AVX2 with
-// fused multiply-add up to AVX-512. FftInit selects the fastest build that the processor
-// and the operating system support. Tests and benchmarks switch builds with
-// these; call them only while no transform runs.
+// rounding, from the x86-64 baseline (SSE2, runs everywhere) through AVX2
+// with fused multiply-add up to AVX-512. FftInit selects the fastest build
+// that the processor and the operating system support. Tests and benchmarks
+// switch builds with these; call them only while no transform runs.
 enum class EFftKernels { Baseline = 0, Avx = 1, Avx2Fma = 2, Avx512 = 3 };
 constexpr int kFftKernelsCount = 4;
 
