@@ -1,5 +1,7 @@
 #include "tools/testhost/EditorSession.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -347,6 +349,33 @@ bool Vst3Session::Resize(HWND host, int w, int h) {
 }
 
 Vst2Session::~Vst2Session() { Close(); }
+
+bool Vst3Session::ProcessAudio(const std::vector<double>& in, std::vector<double>& out) {
+  constexpr int kBlock = 512;
+  if (!mProcessing) {
+    std::string error;
+    if (!mInstance.Start(44100.0, kBlock, v3::kSample64, error)) return false;
+    mProcessing = true;
+  }
+  out.assign(in.size(), 0.0);
+  std::vector<double> inL(kBlock), inR(kBlock), outR(kBlock);
+  for (size_t done = 0; done < in.size();) {
+    const int frames = static_cast<int>(std::min<size_t>(in.size() - done, kBlock));
+    std::copy_n(in.begin() + static_cast<ptrdiff_t>(done), frames, inL.begin());
+    std::copy_n(inL.begin(), frames, inR.begin());
+    const double* ins[2] = {inL.data(), inR.data()};
+    double* outs[2] = {out.data() + done, outR.data()};
+    if (!mInstance.Process64(ins, outs, frames)) return false;
+    done += static_cast<size_t>(frames);
+  }
+  return true;
+}
+
+bool Vst2Session::ProcessAudio(const std::vector<double>& in, std::vector<double>& out) {
+  std::vector<double> outR;
+  mEffect.Process(in, in, out, outR, 512, true);
+  return true;
+}
 
 bool Vst2Session::Load(const std::wstring& path, std::string& error) {
   if (!mModule.Load(path, error)) return false;

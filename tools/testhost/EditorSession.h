@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/IBitmap.h"
 #include "kit/vst3/Vst3PlugView.h"
@@ -93,6 +94,10 @@ struct EditorSession {
   // the plug-in refuses with a message box (false where the format delivers
   // host parameter changes only with audio blocks).
   virtual bool RefuseRange() { return false; }
+  // Processes a signal (the same on both channels) at 44.1 kHz in blocks of
+  // 512 while the editor is open, on this thread between its messages;
+  // out gets the left output. Processing starts at the first call.
+  virtual bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) = 0;
   HMODULE module = nullptr;
 };
 
@@ -114,6 +119,7 @@ public:
   void Close() override;
   SIZE Size() override;
   bool Resize(HWND host, int w, int h) override;
+  bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
 
   // The instance, for the host side of a check (its component handler
   // records the edits the editor reports; Start() before processing).
@@ -126,6 +132,7 @@ private:
   Vst3Instance mInstance;
   kit::vst3::IPlugView* mView = nullptr;
   std::unique_ptr<HostFrame> mFrame;
+  bool mProcessing = false;
 };
 
 class Vst2Session final : public EditorSession {
@@ -137,6 +144,7 @@ public:
   void Close() override;
   bool RefuseRange() override;
   SIZE Size() override;
+  bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
 
   // The effect, for the host side of a check (TakeHostCalls() returns what
   // the plug-in called back).

@@ -55,9 +55,15 @@ private:
 
 class ComponentHandler : public HostObject<v3::IComponentHandler> {
 public:
-  v3::tresult KIT_VST3_CALL beginEdit(v3::ParamID) override { return v3::kResultOk; }
+  v3::tresult KIT_VST3_CALL beginEdit(v3::ParamID id) override {
+    begins.push_back(id);
+    return v3::kResultOk;
+  }
   v3::tresult KIT_VST3_CALL performEdit(v3::ParamID id, v3::ParamValue value) override;
-  v3::tresult KIT_VST3_CALL endEdit(v3::ParamID) override { return v3::kResultOk; }
+  v3::tresult KIT_VST3_CALL endEdit(v3::ParamID id) override {
+    ends.push_back(id);
+    return v3::kResultOk;
+  }
   v3::tresult KIT_VST3_CALL restartComponent(v3::int32 flags) override;
 
   struct Restart {
@@ -66,6 +72,8 @@ public:
   };
   std::vector<Restart> restarts;
   std::vector<std::pair<v3::ParamID, double>> edits;
+  // The parameters of every edit gesture's begin and end, in order.
+  std::vector<v3::ParamID> begins, ends;
 };
 
 // A stream in memory. Failure injection covers what hosts do at the end of
