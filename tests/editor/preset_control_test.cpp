@@ -266,6 +266,15 @@ bool Shows(const kit::APIBitmap& frame, const kit::APIBitmap& image, int left, i
   return opaque > 0;
 }
 
+TEST_F(PresetBar, TheAboutBoxLiesAboveTheBar) {
+  plug.RestorePreset(3);
+  ASSERT_TRUE(plug.ShowAboutBox());
+  for (float x : {434.f, 500.f, 630.f, 650.f}) Click(x, 16.f);
+  EXPECT_EQ(plug.GetCurrentPresetIdx(), 3);
+  EXPECT_FALSE(g->PopupMenuIsShown());
+  EXPECT_FALSE(bar->pressed);
+}
+
 TEST_F(PresetBar, PressedLookAndName) {
   const kit::APIBitmap background = EmbeddedImage("background.png");
   plug.RestorePreset(IndexOf("Telephone"));
