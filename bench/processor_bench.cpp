@@ -5,7 +5,7 @@
 // - BM_FftwTransforms: only the transform pairs the processor runs in the
 //   same blocks (two channels, one forward and one inverse per hop);
 // - BM_FftwPipeline: the processor's own pipeline with FFTW's transforms in
-//   place of ours: the same loops (SpectralKernels.inc, built the same two
+//   place of ours: the same loops (SpectralKernels.inc, built the same three
 //   ways), the same ring and delay lines, the gains per natural bin instead
 //   of per slot.
 // bench.sh turns the medians into ratios; this program prints how far the
@@ -51,6 +51,19 @@ namespace wide {
 #undef KERNEL_WIDE
 }  // namespace wide
 #pragma GCC pop_options
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+namespace wide512 {
+#define KERNEL_WIDE 2
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace wide512
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
 
 struct Setup {
   Setup(int n, double rate) : fftSize(n), sampleRate(rate) {
@@ -147,8 +160,7 @@ public:
         k.input(j == 0 ? 1 : 2)(in[j] + i, out[j] + i, dryLine[j].data() + dryPos, ring[j].data() + ringPos,
                                 wetHop[j].data() + hopIndex, nullptr, gain, dry, count);
       env = k.limiter(gain, count, env, attack, release);
-      for (int j = 0; j < 2; ++j) k.applyGain(out[j] + i, gain, count);
-      for (int j = 0; j < 2; ++j) meters[j] = k.meter(out[j] + i, count, meters[j], fall);
+      for (int j = 0; j < 2; ++j) meters[j] = k.limitMeter(out[j] + i, gain, count, meters[j], fall);
       i += count;
       dryPos += count;
       if (dryPos == n) dryPos = 0;
@@ -194,12 +206,11 @@ private:
 };
 
 // The loops of one build, as the pipeline calls them.
-template <typename Pick, typename Lim, typename Gain, typename Meter, typename Win, typename Scale, typename Ola>
+template <typename Pick, typename Lim, typename Meter, typename Win, typename Scale, typename Ola>
 struct Loops {
   Pick input;
   Lim limiter;
-  Gain applyGain;
-  Meter meter;
+  Meter limitMeter;
   Win window;
   Scale scale;
   Ola overlapAdd;
@@ -207,15 +218,20 @@ struct Loops {
 
 auto WideLoops() {
   auto loops = Loops{[](int sum) { return wide::PickInputStretch(false, sum); },
-                     wide::LimiterStretch, wide::ApplyGain, wide::MeterStretch, wide::WindowFrame, wide::ScaleSlots,
+                     wide::LimiterStretch, wide::LimitMeterStretch, wide::WindowFrame, wide::ScaleSlots,
                      wide::OverlapAdd};
   // The processor's choice of limiter loop.
   if (FftKernelsInUse() != EFftKernels::Avx) loops.limiter = wide::LimiterStretchFma;
   return loops;
 }
+auto Wide512Loops() {
+  return Loops{[](int sum) { return wide512::PickInputStretch(false, sum); },
+               wide512::LimiterStretchFma, wide512::LimitMeterStretch, wide512::WindowFrame, wide512::ScaleSlots,
+               wide512::OverlapAdd};
+}
 auto BaselineLoops() {
   return Loops{[](int sum) { return baseline::PickInputStretch(false, sum); },
-               baseline::LimiterStretch, baseline::ApplyGain, baseline::MeterStretch, baseline::WindowFrame,
+               baseline::LimiterStretch, baseline::LimitMeterStretch, baseline::WindowFrame,
                baseline::ScaleSlots, baseline::OverlapAdd};
 }
 
@@ -253,7 +269,10 @@ void BM_Process(benchmark::State& state) {
 void BM_FftwPipeline(benchmark::State& state) {
   const Setup& s = Shared(static_cast<int>(state.range(0)), Rate(state));
   FftwPipeline pipeline(s);
-  if (FftWideKernels()) {
+  if (FftKernelsInUse() == EFftKernels::Avx512) {
+    const auto loops = Wide512Loops();
+    Stream(state, s, [&](const double* const* in, double* const* out) { pipeline.Process(loops, in, out, kBlock); });
+  } else if (FftWideKernels()) {
     const auto loops = WideLoops();
     Stream(state, s, [&](const double* const* in, double* const* out) { pipeline.Process(loops, in, out, kBlock); });
   } else {
@@ -334,7 +353,9 @@ double PipelineDifference(int n, double rate) {
   for (int pos = 0; pos + kBlock <= 4 * n + 8 * kBlock; pos += kBlock) {
     const double* in[2] = {s.input[0].data() + pos, s.input[1].data() + pos};
     p.Process(in, oa, s.window.data(), kBlock, false);
-    if (FftWideKernels())
+    if (FftKernelsInUse() == EFftKernels::Avx512)
+      f.Process(Wide512Loops(), in, ob, kBlock);
+    else if (FftWideKernels())
       f.Process(loops, in, ob, kBlock);
     else
       f.Process(BaselineLoops(), in, ob, kBlock);

@@ -61,23 +61,42 @@ namespace wide {
 }  // namespace wide
 #pragma GCC pop_options
 
+// GCC 12's AVX-512 intrinsics start their results from an "undefined" value,
+// which its uninitialised-use check reports once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+namespace wide512 {
+#define KERNEL_WIDE 2
+#include "engine/SpectralKernels.inc"
+#undef KERNEL_WIDE
+}  // namespace wide512
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
+
 // One build of the loops.
 struct TKernels {
   decltype(&baseline::PickInputStretch) pickInput;
   decltype(&baseline::LimiterStretch) limiter;
   decltype(&baseline::ApplyGain) applyGain;
   decltype(&baseline::MeterStretch) meter;
+  decltype(&baseline::LimitMeterStretch) limitMeter;
   decltype(&baseline::WindowFrame) window;
   decltype(&baseline::ScaleSlots) scale;
   decltype(&baseline::OverlapAdd) overlapAdd;
 };
 
-constexpr TKernels kBaselineKernels = {baseline::PickInputStretch, baseline::LimiterStretch, baseline::ApplyGain,
-                                       baseline::MeterStretch,     baseline::WindowFrame,    baseline::ScaleSlots,
-                                       baseline::OverlapAdd};
-constexpr TKernels kWideKernels = {wide::PickInputStretch, wide::LimiterStretch, wide::ApplyGain,
-                                   wide::MeterStretch,     wide::WindowFrame,    wide::ScaleSlots,
-                                   wide::OverlapAdd};
+constexpr TKernels kBaselineKernels = {
+    baseline::PickInputStretch, baseline::LimiterStretch, baseline::ApplyGain, baseline::MeterStretch,
+    baseline::LimitMeterStretch, baseline::WindowFrame, baseline::ScaleSlots, baseline::OverlapAdd};
+constexpr TKernels kWideKernels = {wide::PickInputStretch,  wide::LimiterStretch, wide::ApplyGain,
+                                   wide::MeterStretch,      wide::LimitMeterStretch, wide::WindowFrame,
+                                   wide::ScaleSlots,        wide::OverlapAdd};
+constexpr TKernels kWide512Kernels = {wide512::PickInputStretch, wide512::LimiterStretchFma,  wide512::ApplyGain,
+                                      wide512::MeterStretch,     wide512::LimitMeterStretch, wide512::WindowFrame,
+                                      wide512::ScaleSlots,       wide512::OverlapAdd};
 
 const TKernels kWideFmaKernels = [] {
   TKernels k = kWideKernels;
@@ -90,6 +109,7 @@ const TKernels& Kernels() {
   switch (FftKernelsInUse()) {
     case EFftKernels::Baseline: return kBaselineKernels;
     case EFftKernels::Avx: return kWideKernels;
+    case EFftKernels::Avx512: return kWide512Kernels;
     default: return kWideFmaKernels;
   }
 }
@@ -210,9 +230,13 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
     if (limit) {
       if (channels == 0) std::fill(gain, gain + count, 0.0);
       env = kernels.limiter(gain, count, env, attackCoef, releaseCoef);
-      for (int j = 0; j < channels; ++j) kernels.applyGain(out[j] + i, gain, count);
+      // The metered channels take the gain in their meter pass.
+      for (int j = 0; j < metered; ++j)
+        meter[j] = kernels.limitMeter(out[j] + i, gain, count, meter[j], meterFall);
+      for (int j = metered; j < channels; ++j) kernels.applyGain(out[j] + i, gain, count);
+    } else {
+      for (int j = 0; j < metered; ++j) meter[j] = kernels.meter(out[j] + i, count, meter[j], meterFall);
     }
-    for (int j = 0; j < metered; ++j) meter[j] = kernels.meter(out[j] + i, count, meter[j], meterFall);
 
     i += count;
     dryPos += count;
