@@ -5,6 +5,7 @@
 //
 // The model has no lock: its owner serialises every operation on it.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/BandTable.h"
@@ -32,6 +33,11 @@ public:
   static constexpr float kMaxFreq = 20000.0f;
   static constexpr float kMinGainDB = -150.0f;
   static constexpr float kMaxGainDB = 60.0f;
+  // The most nodes a list read from outside may hold: far more than any
+  // drawn curve, few enough that computing and drawing them stays quick.
+  static constexpr int32_t kMaxNodeCount = 4096;
+  // The largest band-list file that is read (a full list is a few kB).
+  static constexpr size_t kMaxBandFileSize = size_t{1} << 20;
 
   // Two nodes at 10 Hz and 20 kHz, 0 dB; every slot the same; no slot selected.
   TEQCurve(double sampleRate_, int32_t fftSize_);
@@ -75,18 +81,30 @@ public:
   // slot, and when a slot is selected the eight slot lists.
   void Serialize(kit::IByteChunk& chunk) const;
   // Reads a curve section from startPos. Returns the position after it, or -1
-  // when it runs past the end of the chunk (what was read up to there stays;
-  // every list is left with at least two nodes).
+  // when it runs past the end of the chunk, a list claims more than
+  // kMaxNodeCount nodes or a value is not a finite number (what was read up
+  // to there stays; every list is left with at least two nodes, and no node
+  // holds a value that is not finite).
   int Unserialize(const kit::IByteChunk& chunk, int startPos);
+
+  // The whole model as it is held (current slot, current nodes and all eight
+  // slots with their bands), for putting it back exactly after a refused
+  // restore; never stored outside. UnserializeLive changes nothing and
+  // returns -1 when the bytes do not read; otherwise it replaces the lists,
+  // computes and returns the position after them.
+  void SerializeLive(kit::IByteChunk& chunk) const;
+  int UnserializeLive(const kit::IByteChunk& chunk, int startPos);
 
   // Replaces the current nodes by those of a band-list file (path in UTF-8,
   // opened with kit::OpenFileUTF8), computes and
   // stores them into the slot in use. False, with the curve and slots
-  // untouched, when the file cannot be read or holds no usable node list.
+  // untouched, when the file cannot be read (a directory, a device, more
+  // than kMaxBandFileSize bytes) or holds no usable node list.
   bool LoadBands(const char* path);
   // The text step of LoadBands: appends the nodes of a band-list text (up to
   // its NUL) to list. False when the text holds anything but white space,
-  // "//" comments and pairs of numbers whose first begins with a digit.
+  // "//" comments and pairs of numbers whose first begins with a digit, when
+  // a number is not finite, or when it holds more than kMaxNodeCount pairs.
   static bool ParseBandList(const char* text, TEQNodeList& list);
 
   double bandGains[kBandCount];

@@ -1,9 +1,11 @@
 // The curve's part of the saved state, and band-list files.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/EQCurve.h"
 #include "kit/core/FileUTF8.h"
@@ -35,15 +37,43 @@ void PutNodes(kit::IByteChunk& chunk, const TEQNodeList& list) {
 
 // Appends up to count {freq, gain} records to list, one node per complete
 // record, and stops at the first value that does not fit. Nothing is set
-// aside for the count itself, whatever it claims.
+// aside for the count itself, whatever it claims. A count above
+// kMaxNodeCount, or a record holding a value that is not a finite number,
+// makes the section unreadable (-1); no node is made from such a record.
 int ReadNodes(const kit::IByteChunk& chunk, int pos, int32_t count, TEQNodeList& list) {
+  if (count > TEQCurve::kMaxNodeCount) return -1;
   for (int32_t i = 0; i < count && pos >= 0; ++i) {
     float freq = 0.0f;
     float gain = 0.0f;
     pos = chunk.Get(&freq, pos);
     pos = chunk.Get(&gain, pos);
     if (pos < 0) break;
+    if (!std::isfinite(freq) || !std::isfinite(gain)) return -1;
     list.Add(new TEQNode{FindBand(freq), freq, gain});
+  }
+  return pos;
+}
+
+// The live form of a list: count, then {band, freq, gain} per node, as held.
+void PutLiveNodes(kit::IByteChunk& chunk, const TEQNodeList& list) {
+  chunk.Put(static_cast<int32_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) {
+    chunk.Put(list.Get(i)->band);
+    chunk.Put(list.Get(i)->freq);
+    chunk.Put(list.Get(i)->gain);
+  }
+}
+
+int GetLiveNodes(const kit::IByteChunk& chunk, int pos, TEQNodeList& list) {
+  int32_t count = 0;
+  pos = chunk.Get(&count, pos);
+  if (pos < 0 || count < 0 || count > TEQCurve::kMaxNodeCount) return -1;
+  for (int32_t i = 0; i < count && pos >= 0; ++i) {
+    TEQNode node{};
+    pos = chunk.Get(&node.band, pos);
+    pos = chunk.Get(&node.freq, pos);
+    pos = chunk.Get(&node.gain, pos);
+    if (pos >= 0) list.Add(new TEQNode(node));
   }
   return pos;
 }
@@ -106,6 +136,27 @@ int TEQCurve::Unserialize(const kit::IByteChunk& chunk, int startPos) {
   return pos;
 }
 
+void TEQCurve::SerializeLive(kit::IByteChunk& chunk) const {
+  chunk.Put(currentSlot);
+  PutLiveNodes(chunk, nodes);
+  for (const TEQNodeList& slot : slots) PutLiveNodes(chunk, slot);
+}
+
+int TEQCurve::UnserializeLive(const kit::IByteChunk& chunk, int startPos) {
+  int32_t slot = -1;
+  int pos = chunk.Get(&slot, startPos);
+  TEQNodeList current;
+  pos = GetLiveNodes(chunk, pos, current);
+  TEQNodeList lists[kSlotCount];
+  for (TEQNodeList& list : lists) pos = GetLiveNodes(chunk, pos, list);
+  if (pos < 0) return -1;
+  currentSlot = slot;
+  nodes.Swap(current);
+  for (int s = 0; s < kSlotCount; ++s) slots[s].Swap(lists[s]);
+  Compute();
+  return pos;
+}
+
 bool TEQCurve::ParseBandList(const char* text, TEQNodeList& list) {
   if (!text) return false;
   const char* p = text;
@@ -126,6 +177,10 @@ bool TEQCurve::ParseBandList(const char* text, TEQNodeList& list) {
     const char* second = end;
     const float gain = std::strtof(second, &end);
     if (end == second) return false;
+    // A value that is no finite number ("nan", "inf", an overflowing
+    // exponent) cannot go into the curve; neither can more nodes than a
+    // curve may hold.
+    if (!std::isfinite(freq) || !std::isfinite(gain) || list.Count() >= kMaxNodeCount) return false;
     list.Add(new TEQNode{FindBand(freq), freq, gain});
     p = SkipSpace(end);
   }
@@ -134,22 +189,26 @@ bool TEQCurve::ParseBandList(const char* text, TEQNodeList& list) {
 
 bool TEQCurve::LoadBands(const char* path) {
   if (!path) return false;
-  std::unique_ptr<char[]> text;
+  std::vector<char> text;
   {
     std::unique_ptr<std::FILE, FileCloser> file(kit::OpenFileUTF8(path, "rb"));
     if (!file) return false;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    const size_t size = static_cast<size_t>(length);
-    text.reset(new (std::nothrow) char[size + 1]);
-    if (!text) return false;
-    if (std::fread(text.get(), 1, size, file.get()) != size) return false;
-    text[size] = '\0';
+    // Read in pieces up to the size limit rather than trusting the file's
+    // reported length: a directory, a device or a file that grows while it
+    // is read then fails here instead of taking memory or time.
+    char piece[4096];
+    for (;;) {
+      const size_t got = std::fread(piece, 1, sizeof piece, file.get());
+      if (got > kMaxBandFileSize - text.size()) return false;
+      text.insert(text.end(), piece, piece + got);
+      if (got < sizeof piece) break;
+    }
+    if (std::ferror(file.get())) return false;
+    text.push_back('\0');
   }
 
   TEQNodeList list;
-  if (!ParseBandList(text.get(), list)) return false;
+  if (!ParseBandList(text.data(), list)) return false;
   if (!ValidateNodes(list)) return false;
 
   nodes.Swap(list);  // the old nodes go with list

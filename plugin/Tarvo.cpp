@@ -1,6 +1,7 @@
 #include "plugin/Tarvo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/BandTable.h"
@@ -165,6 +166,7 @@ bool Tarvo::ShowHelpManual() {
 // --- Curve hand-over ------------------------------------------------------------------------
 
 void Tarvo::PublishBandGains() {
+  if (stateChangeDepth.load(std::memory_order_acquire) > 0) return;
   for (const bool log : {false, true})
     for (const bool spline : {false, true}) curve->Trace(log, spline, controlTraces.trace[log][spline]);
   curveTraces.WriteBuffer() = controlTraces;

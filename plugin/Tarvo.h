@@ -129,6 +129,15 @@ public:
   int UnserializePluginState(const kit::IByteChunk& chunk, int startPos) override;
   void OnStateRestored() override;
   void OnPresetChange() override;
+  // The live state for a rollback: the curve model whole (all eight slots,
+  // also when none is selected) and the parameter block.
+  bool SerializeLiveState(kit::IByteChunk& chunk) override;
+  void UnserializeLiveState(const kit::IByteChunk& chunk) override;
+  void OnStateRolledBack() override;
+  // While a state change runs, no band-gain table reaches the audio thread;
+  // at its end the complete curve is computed and published once.
+  void OnStateChangeBegin() override;
+  void OnStateChangeEnd() override;
 
   // --- Editor (editor/EditorLayout.cpp), UI thread ---------------------------------------
   // The graphics factory and the layout function, installed by the constructor.
@@ -161,6 +170,7 @@ public:
   // mode) to the audio thread as one complete set. Call with LockCurve()
   // held, after TEQCurve::Compute. (The idle timer also publishes any change
   // it finds, so an edit is never lost.)
+  // Does nothing while a state change runs (its end publishes).
   void PublishBandGains();
   // TEQCurve::Compute followed by PublishBandGains, under the lock.
   void ComputeCurve();
@@ -253,6 +263,7 @@ private:
   // the last publication, to find edits made straight on the curve.
   kit::ITripleBuffer<TCurveTraces> curveTraces;
   TCurveTraces controlTraces;
+  std::atomic<int> stateChangeDepth{0};  // state changes running (OnStateChangeBegin)
   std::array<double, TBandGainTable::kBandCount> publishedGains{};
 
   // Audio side: the gain table the processor reads and what it was made of.

@@ -71,6 +71,9 @@ void Tarvo::TakeBandGains() {
     const float minDB = static_cast<float>(now.rangeMin);
     const TGainRange range{minDB, maxDB, TEQCurve::AmpFromDB(minDB), TEQCurve::AmpFromDB(maxDB)};
     TEQCurve::ApplyRange(curveTraces.ReadBuffer().trace[now.logLevel][now.splineCurves], range, audioGains.bandGains);
+    // A gain that is not a finite number would make every sample so: it goes out as 1.
+    for (double& g : audioGains.bandGains)
+      if (!std::isfinite(g)) g = 1.0;
     changed = true;
   }
   if (changed) {

@@ -43,6 +43,46 @@ void Tarvo::OnStateRestored() {
   RunEditorSteps(kStepCurve);
 }
 
+bool Tarvo::SerializeLiveState(kit::IByteChunk& chunk) {
+  {
+    auto lock = LockCurve();
+    curve->SerializeLive(chunk);
+  }
+  return SerializeParams(chunk);
+}
+
+void Tarvo::UnserializeLiveState(const kit::IByteChunk& chunk) {
+  auto lock = LockCurve();
+  const int pos = curve->UnserializeLive(chunk, 0);
+  if (pos < 0) return;
+  // Twice, as the kit does: a range end refused on the first pass (the other
+  // end still held the refused chunk's value) is taken on the second.
+  UnserializeParams(chunk, pos);
+  UnserializeParams(chunk, pos);
+  curve->Compute();
+}
+
+void Tarvo::OnStateRolledBack() {
+  // As after a restore, but nothing is stored into a slot: the slots are
+  // back as they were.
+  kit::IPlugAPIBase::OnStateRestored();
+  {
+    auto lock = LockCurve();
+    curve->Compute();
+    PublishBandGains();
+  }
+  RunEditorSteps(kStepCurve);
+}
+
+void Tarvo::OnStateChangeBegin() { stateChangeDepth.fetch_add(1, std::memory_order_acq_rel); }
+
+void Tarvo::OnStateChangeEnd() {
+  auto lock = LockCurve();
+  if (stateChangeDepth.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  curve->Compute();
+  PublishBandGains();
+}
+
 void Tarvo::OnPresetChange() {
   presetName = GetPresetName(GetCurrentPresetIdx());  // empty outside the store
   EditorPresetChanged();

@@ -1,5 +1,6 @@
 #include "kit/core/IByteChunk.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kit {
@@ -8,8 +9,10 @@ int IByteChunk::Resize(int newSize) {
   if (newSize < 0) newSize = 0;
   const size_t wanted = static_cast<size_t>(newSize);
   if (wanted > mData.capacity()) {
-    // Grow in whole steps so that many small appends stay cheap.
-    const size_t steps = (wanted + kGrowStep - 1) / kGrowStep;
+    // Grow in whole steps, and at least by half of what is held, so that
+    // many small appends stay cheap however large the buffer gets.
+    const size_t grown = std::max(wanted, mData.capacity() + mData.capacity() / 2);
+    const size_t steps = (grown + kGrowStep - 1) / kGrowStep;
     mData.reserve(steps * kGrowStep);
   }
   mData.resize(wanted, 0);

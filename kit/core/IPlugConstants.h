@@ -34,6 +34,9 @@ inline constexpr int kIdleTimerIntervalMs = 20;
 // Block size the processor works with until the host sets one.
 inline constexpr int kDefaultBlockSize = 512;
 inline constexpr double kDefaultSampleRate = 44100.0;
+// The largest block size the wrappers take from a host; longer blocks are
+// processed in pieces of this size.
+inline constexpr int kMaxBlockSize = 1 << 16;
 
 // Message box kinds (the editor layer maps them to the platform's).
 enum EMsgBoxType { kMB_OK = 0, kMB_OKCANCEL, kMB_YESNOCANCEL, kMB_YESNO, kMB_RETRYCANCEL };

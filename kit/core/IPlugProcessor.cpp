@@ -48,13 +48,18 @@ IPlugProcessor::~IPlugProcessor() = default;
 
 void IPlugProcessor::PrepareScratch(int frames) {
   if (frames <= mScratchFrames) return;
-  mScratchFrames = frames;
+  // Everything is allocated before anything is replaced: when an allocation
+  // fails, the buffers in force and their size stay as they were.
   const auto n = static_cast<size_t>(frames);
-  for (auto& buf : mInScratch) buf.assign(n, 0.0);
-  for (auto& buf : mOutScratch) buf.assign(n, 0.0);
-  mSilence.assign(n, 0.0);
+  std::vector<std::vector<double>> in(mInScratch.size(), std::vector<double>(n, 0.0));
+  std::vector<std::vector<double>> out(mOutScratch.size(), std::vector<double>(n, 0.0));
+  std::vector<double> silence(n, 0.0);
+  mInScratch.swap(in);
+  mOutScratch.swap(out);
+  mSilence.swap(silence);
   for (size_t c = 0; c < mInScratch.size(); ++c) mInScratchPtrs[c] = mInScratch[c].data();
   for (size_t c = 0; c < mOutScratch.size(); ++c) mOutScratchPtrs[c] = mOutScratch[c].data();
+  mScratchFrames = frames;
 }
 
 void IPlugProcessor::ResetProcessor() {
@@ -63,8 +68,9 @@ void IPlugProcessor::ResetProcessor() {
   // The hook may have reported a new latency: grow the bypass delay to it.
   const int latency = GetLatency();
   if (latency > mDelayCapacity) {
+    std::vector<std::vector<double>> delay(mDelay.size(), std::vector<double>(static_cast<size_t>(latency), 0.0));
+    mDelay.swap(delay);
     mDelayCapacity = latency;
-    for (auto& line : mDelay) line.assign(static_cast<size_t>(latency), 0.0);
   }
   ClearBypassDelay();
 }

@@ -83,9 +83,36 @@ public:
   // UnserializePluginState with a way back, for restores a host or a file
   // asks for: a state reader may change part of the live state before it
   // finds that the chunk is damaged, so when the chunk does not read, the
-  // live state from before the call is applied again (see IStateRollback).
+  // live state from before the call is put back (see IStateRollback).
   // Same result as UnserializePluginState; no other hook runs.
   int UnserializePluginStateOrRollBack(const IByteChunk& chunk, int startPos);
+  // UnserializePresets with a way back: when the list does not read, the
+  // records, the current index and the live state are put back as they were
+  // and OnPresetChange / OnStateRolledBack run. Same result.
+  int UnserializePresetsOrRollBack(const IByteChunk& chunk, int startPos);
+
+  // The whole live state, for putting it back after a refused restore: by
+  // default the state chunk. A plug-in whose state chunk leaves out part of
+  // what it holds writes all of it here. Never stored outside the process.
+  virtual bool SerializeLiveState(IByteChunk& chunk) { return SerializePluginState(chunk); }
+  // Puts back what SerializeLiveState wrote. By default the state chunk is
+  // applied twice: a plug-in may refuse a value that conflicts with another
+  // value still left from the refused chunk (a range whose ends would meet);
+  // on the second pass every other value is back to its own.
+  virtual void UnserializeLiveState(const IByteChunk& chunk) {
+    UnserializePluginState(chunk, 0);
+    UnserializePluginState(chunk, 0);
+  }
+  // A refused load put the live state back (after OnPresetChange): by
+  // default the same as after a restore.
+  virtual void OnStateRolledBack() { OnStateRestored(); }
+
+  // A state change of several steps (a restore, a preset or bank load, a
+  // rollback) begins or ends; calls nest, and only the outermost pair
+  // counts. A plug-in can hold back work that must see the state complete
+  // (what the audio thread hears) until the end. Thread of the change.
+  virtual void OnStateChangeBegin() {}
+  virtual void OnStateChangeEnd() {}
   // A state or preset has been applied. The base work sends every
   // parameter's normalised value to the editor (SendParameterValueFromAPI); plug-ins that override call it first.
   virtual void OnStateRestored();
@@ -157,22 +184,51 @@ private:
   IPresetStore mPresetStore{mNPresets};
 };
 
-// A copy of a plug-in's live state (its state chunk), taken before a restore
-// that may be refused half-way, to put the live state back then. Runs on the
-// thread that saves or applies state, like the state hooks.
+// Brackets a state change of several steps (see OnStateChangeBegin).
+class IStateChangeScope {
+public:
+  explicit IStateChangeScope(IPluginBase& plug) : mPlug(plug) { mPlug.OnStateChangeBegin(); }
+  ~IStateChangeScope() { mPlug.OnStateChangeEnd(); }
+  IStateChangeScope(const IStateChangeScope&) = delete;
+  IStateChangeScope& operator=(const IStateChangeScope&) = delete;
+
+private:
+  IPluginBase& mPlug;
+};
+
+// A copy of a plug-in's live state (SerializeLiveState), taken before a
+// restore that may be refused half-way, to put the live state back then.
+// Runs on the thread that saves or applies state, like the state hooks.
 class IStateRollback {
 public:
   explicit IStateRollback(IPluginBase& plug);
   // False when the plug-in wrote no state: there is nothing to put back.
   bool Ready() const { return mReady; }
-  // Applies the copy again (only the state reader runs; callers decide about
-  // OnPresetChange / OnStateRestored). Does nothing unless Ready().
+  // Applies the copy again (UnserializeLiveState; callers decide about
+  // OnPresetChange / OnStateRolledBack). Does nothing unless Ready().
   void Undo();
 
 private:
   IPluginBase& mPlug;
   IByteChunk mLiveState;
   bool mReady = false;
+};
+
+// What a load of presets may change: the live state and the preset store.
+// Taken before the load starts changing them and put back when it is refused
+// half-way.
+class IPresetsRollback {
+public:
+  explicit IPresetsRollback(IPluginBase& plug) : mPlug(plug), mStore(plug.GetPresetStore()), mLiveState(plug) {}
+  bool Ready() const { return mLiveState.Ready(); }
+  // Puts the records, the current index and the live state back, then runs
+  // OnPresetChange and OnStateRolledBack.
+  void Undo();
+
+private:
+  IPluginBase& mPlug;
+  IPresetStore mStore;
+  IStateRollback mLiveState;
 };
 
 }  // namespace kit

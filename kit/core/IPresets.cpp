@@ -78,9 +78,11 @@ bool IPluginBase::RestorePreset(int idx) {
   IPreset* preset = mPresetStore.Get(idx);
   if (!preset) return false;
 
+  IStateChangeScope change(*this);
   bool ok = false;
   if (preset->mInitialized) {
-    ok = UnserializePluginState(preset->mChunk, 0) > 0;
+    // A record that does not read leaves the live state as it was.
+    ok = UnserializePluginStateOrRollBack(preset->mChunk, 0) > 0;
   } else {
     // An empty slot becomes a new user preset holding the live state.
     preset->mInitialized = true;
@@ -148,20 +150,32 @@ bool IPluginBase::SerializePresets(IByteChunk& chunk) {
 
 // --- Restores with a way back -----------------------------------------------------------
 
-IStateRollback::IStateRollback(IPluginBase& plug) : mPlug(plug) { mReady = plug.SerializePluginState(mLiveState); }
+IStateRollback::IStateRollback(IPluginBase& plug) : mPlug(plug) { mReady = plug.SerializeLiveState(mLiveState); }
 
 void IStateRollback::Undo() {
-  if (!mReady) return;
-  // Applied twice: a plug-in may refuse a value that conflicts with another
-  // value still left from the refused chunk (a range whose ends would meet);
-  // on the second pass every other value is back to its own.
-  mPlug.UnserializePluginState(mLiveState, 0);
-  mPlug.UnserializePluginState(mLiveState, 0);
+  if (mReady) mPlug.UnserializeLiveState(mLiveState);
+}
+
+void IPresetsRollback::Undo() {
+  mPlug.GetPresetStore() = mStore;
+  mLiveState.Undo();
+  mPlug.OnPresetChange();
+  mPlug.OnStateRolledBack();
 }
 
 int IPluginBase::UnserializePluginStateOrRollBack(const IByteChunk& chunk, int startPos) {
+  IStateChangeScope change(*this);
   IStateRollback rollback(*this);
   const int pos = UnserializePluginState(chunk, startPos);
+  if (pos < 0) rollback.Undo();
+  return pos;
+}
+
+int IPluginBase::UnserializePresetsOrRollBack(const IByteChunk& chunk, int startPos) {
+  IStateChangeScope change(*this);
+  IPresetsRollback rollback(*this);
+  if (!rollback.Ready()) return -1;
+  const int pos = UnserializePresets(chunk, startPos);
   if (pos < 0) rollback.Undo();
   return pos;
 }
@@ -169,6 +183,7 @@ int IPluginBase::UnserializePluginStateOrRollBack(const IByteChunk& chunk, int s
 // --- The preset list ----------------------------------------------------------------------
 
 int IPluginBase::UnserializePresets(const IByteChunk& chunk, int startPos) {
+  IStateChangeScope change(*this);
   int pos = startPos;
   std::string name;  // a record whose name does not read takes the one before
   for (int i = 0; i < mPresetStore.NPresets() && pos >= 0; ++i) {

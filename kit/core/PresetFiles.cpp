@@ -102,26 +102,6 @@ bool ReadWholeFile(const char* path, IByteChunk& bytes) {
   return ok;
 }
 
-// What a load may change: the live state and the preset store. Taken before a
-// load starts changing them and put back when the load is refused half-way.
-class LoadRollback {
-public:
-  explicit LoadRollback(IPluginBase& plug) : mPlug(plug), mStore(plug.GetPresetStore()), mLiveState(plug) {}
-  bool Ready() const { return mLiveState.Ready(); }
-
-  void Undo() {
-    mPlug.GetPresetStore() = mStore;
-    mLiveState.Undo();
-    mPlug.OnPresetChange();
-    mPlug.OnStateRestored();
-  }
-
-private:
-  IPluginBase& mPlug;
-  IPresetStore mStore;
-  IStateRollback mLiveState;
-};
-
 // Sets parameters from normalised big-endian float32 values at pos, in index
 // order, stopping at the first value the file does not hold.
 void SetParamsFromValues(IPluginBase& plug, const IByteChunk& file, int pos) {
@@ -203,7 +183,8 @@ bool LoadProgramFileData(IPluginBase& plug, const IByteChunk& file) {
   if (form != kProgramChunkForm && form != kProgramParamForm) return false;
 
   const std::string name = ProgramNameAt(file, kProgramNameAt);
-  LoadRollback rollback(plug);
+  IStateChangeScope change(plug);
+  IPresetsRollback rollback(plug);
   if (!rollback.Ready()) return false;
 
   if (form == kProgramChunkForm) {
@@ -231,7 +212,8 @@ bool LoadBankFileData(IPluginBase& plug, const IByteChunk& file) {
     return false;
   if (form != kBankChunkForm && form != kBankParamForm) return false;
 
-  LoadRollback rollback(plug);
+  IStateChangeScope change(plug);
+  IPresetsRollback rollback(plug);
   if (!rollback.Ready()) return false;
 
   if (form == kBankChunkForm) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "kit/core/IPluginBase.h"
 #include "kit/core/IPresets.h"
 
 namespace kit {
@@ -126,7 +128,13 @@ intptr_t IPlugVST2::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index
                                   float opt) {
   IPlugVST2* plug = FromEffect(effect);
   if (!plug) return 0;
-  return plug->Dispatch(opcode, index, value, ptr, opt);
+  // No exception crosses into the host: a call that fails on the way (an
+  // allocation the system refuses) answers 0, the interface's "no".
+  try {
+    return plug->Dispatch(opcode, index, value, ptr, opt);
+  } catch (...) {
+    return 0;
+  }
 }
 
 void IPlugVST2::VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t nFrames) {
@@ -342,8 +350,13 @@ intptr_t IPlugVST2::SetChunk(int32_t index, intptr_t size, void* ptr) {
   if (!ptr || size < 0 || size > INT_MAX) return 0;
   const bool bank = index == 0;
   IByteChunk& chunk = bank ? mBankState : mState;
-  chunk.Clear();
-  chunk.PutBytes(ptr, static_cast<int>(size));
+  // The host may hand back the pointer a get-chunk call gave it, which
+  // points into this very buffer: its bytes are copied out before the
+  // buffer is touched.
+  IByteChunk incoming;
+  incoming.PutBytes(ptr, static_cast<int>(size));
+  if (incoming.Size() != static_cast<int>(size)) return 0;
+  chunk = std::move(incoming);
 
   // A chunk with the header's tag but too short for its version cannot be
   // read (start -1); one without the tag is a bare state chunk.
@@ -351,9 +364,12 @@ intptr_t IPlugVST2::SetChunk(int32_t index, intptr_t size, void* ptr) {
   int32_t version = 0;
   if (HasChunkHeaderTag(chunk, 0)) start = chunk.Get(&version, 4) >= 0 ? kChunkHeaderSize : -1;
 
+  IStateChangeScope change(*mPlug);
   int pos;
   if (bank && version >= static_cast<int32_t>(kChunkHeaderVersion)) {
-    pos = mPlug->UnserializePresets(chunk, start);
+    // All or nothing: a list that does not read completely puts every
+    // record, the current index and the live state back.
+    pos = mPlug->UnserializePresetsOrRollBack(chunk, start);
   } else {
     // A broken chunk leaves the live state as it was, and only a state that
     // read completely replaces the current preset's copy.
@@ -449,11 +465,11 @@ intptr_t IPlugVST2::CanDo(const char* what) const {
 
 void IPlugVST2::PrepareAccumulatorScratch(int frames) {
   if (frames <= mAccumFrames) return;
+  // Allocated first, so that a failed allocation leaves the buffers in force.
+  std::vector<std::vector<float>> scratch(mAccumScratch.size(), std::vector<float>(static_cast<size_t>(frames), 0.0f));
+  mAccumScratch.swap(scratch);
+  for (size_t c = 0; c < mAccumScratch.size(); ++c) mAccumPtrs[c] = mAccumScratch[c].data();
   mAccumFrames = frames;
-  for (size_t c = 0; c < mAccumScratch.size(); ++c) {
-    mAccumScratch[c].assign(static_cast<size_t>(frames), 0.0f);
-    mAccumPtrs[c] = mAccumScratch[c].data();
-  }
 }
 
 void IPlugVST2::ProcessAccumulating(float** inputs, float** outputs, int nFrames) {

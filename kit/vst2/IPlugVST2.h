@@ -66,7 +66,7 @@ public:
 
   // The longest block the processor prepares buffers for; a host's larger
   // block size is held to it (longer blocks are still processed, in pieces).
-  static constexpr int kMaxBlockSize = 1 << 16;
+  static constexpr int kMaxBlockSize = ::kit::kMaxBlockSize;
 
 private:
   // IHostCallbacks: the kit's reports, passed to the host callback.

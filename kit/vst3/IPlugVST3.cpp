@@ -34,7 +34,30 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Runs a call of the host's; no exception crosses back into the host. An
+// allocation the system refuses answers kOutOfMemory, anything else
+// kInternalError.
+template <typename Fn>
+tresult Guarded(Fn&& fn) {
+  try {
+    return fn();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kInternalError;
+  }
+}
+
 }  // namespace
+
+namespace vst3 {
+tresult ComponentStateSlots::setState(IBStream* state) {
+  return Guarded([&] { return setComponentStream(state); });
+}
+tresult ComponentStateSlots::getState(IBStream* state) {
+  return Guarded([&] { return getComponentStream(state); });
+}
+}  // namespace vst3
 
 IPlugVST3* IPlugVST3::Create(std::unique_ptr<IPlugAPIBase> plug) {
   if (!plug) return nullptr;
@@ -110,13 +133,21 @@ tresult IPlugVST3::initialize(FUnknown* context) {
     if (context->queryInterface(IHostApplication::iid.data(), &obj) == kResultOk && obj) {
       auto* app = static_cast<IHostApplication*>(obj);
       String128 name{};
-      if (app->getName(name) == kResultOk) mHostName = FieldToUtf8(name, 128);
+      if (app->getName(name) == kResultOk) {
+        try {
+          mHostName = FieldToUtf8(name, 128);
+        } catch (...) {
+          mHostName.clear();
+        }
+      }
       app->release();
     }
   }
-  mHostIsWaveLab = Lower(mHostName).find("wavelab") != std::string::npos;
-  mPlug->OnParamReset(kReset);
-  return kResultOk;
+  return Guarded([&] {
+    mHostIsWaveLab = Lower(mHostName).find("wavelab") != std::string::npos;
+    mPlug->OnParamReset(kReset);
+    return kResultOk;
+  });
 }
 
 tresult IPlugVST3::terminate() {
@@ -162,13 +193,15 @@ tresult IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TB
 }
 
 tresult IPlugVST3::setActive(TBool state) {
-  if (state) {
-    mPlug->SetActive(true);
-  } else {
-    mPlug->SetActive(false);
-    mPlug->ResetProcessor();
-  }
-  return kResultOk;
+  return Guarded([&] {
+    if (state) {
+      mPlug->SetActive(true);
+    } else {
+      mPlug->SetActive(false);
+      mPlug->ResetProcessor();
+    }
+    return kResultOk;
+  });
 }
 
 tresult IPlugVST3::getComponentStream(IBStream* state) {
@@ -204,14 +237,23 @@ tresult IPlugVST3::setComponentStream(IBStream* state) {
 
   // A chunk that does not read is a failed restore: the live state stays as
   // it was, no bypass word belongs to it, and the state-restored hook does
-  // not run.
-  const int pos = mPlug->UnserializePluginStateOrRollBack(chunk, 0);
-  if (pos < 0) return kResultFalse;
+  // not run. So is a stream that reports an error for the bypass word: the
+  // restore is refused as a whole, the chunk read before it taken back.
+  IStateChangeScope change(*mPlug);
+  IStateRollback rollback(*mPlug);
+  const int pos = mPlug->UnserializePluginState(chunk, 0);
+  if (pos < 0) {
+    rollback.Undo();
+    return kResultFalse;
+  }
 
   state->seek(pos, IBStream::kIBSeekSet, nullptr);
   uint8_t wordBytes[4] = {0, 0, 0, 0};  // bytes a short read leaves out stay 0
   int32 got = 0;
-  if (state->read(wordBytes, 4, &got) != kResultOk) return kResultFalse;
+  if (state->read(wordBytes, 4, &got) != kResultOk) {
+    rollback.Undo();
+    return kResultFalse;
+  }
   IByteChunk word;
   word.PutBytes(wordBytes, 4);
   int32_t bypass = 0;
@@ -249,10 +291,15 @@ uint32 IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(0, m
 
 tresult IPlugVST3::setupProcessing(ProcessSetup& setup) {
   if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
-  mPlug->SetSampleRate(setup.sampleRate);
-  mPlug->SetBlockSize(setup.maxSamplesPerBlock);
-  mPlug->ResetProcessor();
-  return kResultOk;
+  return Guarded([&] {
+    mPlug->SetSampleRate(setup.sampleRate);
+    // A block size beyond what any host uses is not taken literally: the
+    // buffers are sized for at most kMaxBlockSize frames, and process works
+    // through longer blocks in pieces of that size.
+    mPlug->SetBlockSize(std::clamp<int32>(setup.maxSamplesPerBlock, 0, kMaxBlockSize));
+    mPlug->ResetProcessor();
+    return kResultOk;
+  });
 }
 
 tresult IPlugVST3::setProcessing(TBool) { return kResultOk; }
@@ -361,47 +408,51 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 }
 
 tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
-  if (IsPluginParam(id)) {
-    const IParam* p = mPlug->GetParam(static_cast<int>(id));
-    CopyField(string, 128, p->GetDisplayFor(p->FromNormalized(valueNormalized)).c_str());
-    return kResultOk;
-  }
-  if (id == kPresetParamId) {
-    CopyField(string, 128, mPlug->GetPresetName(PresetIndexFromNormalized(valueNormalized, mPlug->NPresets())));
-    return kResultOk;
-  }
-  if (id == kBypassParamId) {
-    CopyField(string, 128, valueNormalized >= 0.5 ? "on" : "off");
-    return kResultOk;
-  }
-  return kInvalidArgument;
+  return Guarded([&]() -> tresult {
+    if (IsPluginParam(id)) {
+      const IParam* p = mPlug->GetParam(static_cast<int>(id));
+      CopyField(string, 128, p->GetDisplayFor(p->FromNormalized(valueNormalized)).c_str());
+      return kResultOk;
+    }
+    if (id == kPresetParamId) {
+      CopyField(string, 128, mPlug->GetPresetName(PresetIndexFromNormalized(valueNormalized, mPlug->NPresets())));
+      return kResultOk;
+    }
+    if (id == kBypassParamId) {
+      CopyField(string, 128, valueNormalized >= 0.5 ? "on" : "off");
+      return kResultOk;
+    }
+    return kInvalidArgument;
+  });
 }
 
 tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-  if (!string) return kInvalidArgument;
-  const std::string text = FieldToUtf8(string, 128);
-  if (IsPluginParam(id)) {
-    const IParam* p = mPlug->GetParam(static_cast<int>(id));
-    double value = 0.0;
-    if (!p->StringToValue(text, &value)) return kResultFalse;
-    valueNormalized = p->ToNormalized(value);
-    return kResultOk;
-  }
-  if (id == kPresetParamId) {
-    for (int i = 0; i < mPlug->NPresets(); ++i) {
-      if (text == mPlug->GetPresetName(i)) {
-        valueNormalized = static_cast<double>(i) / mPlug->NPresets();
-        return kResultOk;
-      }
+  return Guarded([&]() -> tresult {
+    if (!string) return kInvalidArgument;
+    const std::string text = FieldToUtf8(string, 128);
+    if (IsPluginParam(id)) {
+      const IParam* p = mPlug->GetParam(static_cast<int>(id));
+      double value = 0.0;
+      if (!p->StringToValue(text, &value)) return kResultFalse;
+      valueNormalized = p->ToNormalized(value);
+      return kResultOk;
     }
-    return kResultFalse;
-  }
-  if (id == kBypassParamId) {
-    if (text != "on" && text != "off") return kResultFalse;
-    valueNormalized = text == "on" ? 1.0 : 0.0;
-    return kResultOk;
-  }
-  return kInvalidArgument;
+    if (id == kPresetParamId) {
+      for (int i = 0; i < mPlug->NPresets(); ++i) {
+        if (text == mPlug->GetPresetName(i)) {
+          valueNormalized = static_cast<double>(i) / mPlug->NPresets();
+          return kResultOk;
+        }
+      }
+      return kResultFalse;
+    }
+    if (id == kBypassParamId) {
+      if (text != "on" && text != "off") return kResultFalse;
+      valueNormalized = text == "on" ? 1.0 : 0.0;
+      return kResultOk;
+    }
+    return kInvalidArgument;
+  });
 }
 
 ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
@@ -431,8 +482,10 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   }
   if (id == kPresetParamId) {
     // An index outside the store (1.0 asks for one past the last) changes nothing.
-    mPlug->RestorePreset(PresetIndexFromNormalized(value, mPlug->NPresets()));
-    return kResultOk;
+    return Guarded([&] {
+      mPlug->RestorePreset(PresetIndexFromNormalized(value, mPlug->NPresets()));
+      return kResultOk;
+    });
   }
   if (id == kBypassParamId) {
     mBypassParamValue.store(std::clamp(value, 0.0, 1.0));

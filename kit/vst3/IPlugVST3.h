@@ -40,8 +40,9 @@ namespace vst3 {
 // interface's pair its own name.
 class ComponentStateSlots : public IComponent {
 public:
-  tresult KIT_VST3_CALL setState(IBStream* state) final { return setComponentStream(state); }
-  tresult KIT_VST3_CALL getState(IBStream* state) final { return getComponentStream(state); }
+  // No exception crosses into the host (see Guarded).
+  tresult KIT_VST3_CALL setState(IBStream* state) final;
+  tresult KIT_VST3_CALL getState(IBStream* state) final;
 
 protected:
   virtual tresult setComponentStream(IBStream* state) = 0;

@@ -69,6 +69,11 @@ TEST_F(BandFile, ReadsNodeLists) {
       {"signed gain with exponent", "10 0\n1000 +1.5e1\n2000 -1E-1\n20000 0", {{10, 0}, {1000, 15}, {2000, -0.1f}, {20000, 0}}},
       {"values outside the limits", "5 70\n30000 -200\n", {{10, 60}, {20000, -150}}},
       {"equal frequencies", "10 0\n1000 1\n1000 2\n20000 0", {{10, 0}, {1000, 1}, {1000, 2}, {20000, 0}}},
+      {"exactly the size limit", [] {
+         std::string text = "10 0\n20000 0\n";
+         text.resize(TEQCurve::kMaxBandFileSize, ' ');
+         return text;
+       }(), kDefault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +99,16 @@ TEST_F(BandFile, RefusesUnusableFilesAndLeavesTheCurveAlone) {
       {"single comment slash", "10 0\n/ 3\n20000 0\n"},
       {"number without partner", "10 0\n20000"},
       {"partner not a number", "10 0\n1000 x\n20000 0\n"},
+      {"NaN gain", "10 0\n1000 nan\n20000 0\n"},
+      {"infinite gain", "10 0\n1000 -inf\n20000 0\n"},
+      {"gain overflowing to infinity", "10 0\n1000 1e39\n20000 0\n"},
+      {"frequency overflowing to infinity", "10 0\n1e39 0\n"},
+      {"more nodes than a curve may hold", [] {
+         std::string text;
+         for (int i = 0; i <= TEQCurve::kMaxNodeCount; ++i) text += "1000 0\n";
+         return text;
+       }()},
+      {"larger than the size limit", "10 0\n20000 0\n" + std::string(TEQCurve::kMaxBandFileSize, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +129,9 @@ TEST_F(BandFile, RefusesPathsThatCannotBeRead) {
   TEQCurve curve(44100.0, 8192);
   Customise(curve);
   EXPECT_FALSE(curve.LoadBands((dir / "missing.leb").string().c_str()));
+  EXPECT_FALSE(curve.LoadBands(dir.string().c_str()));  // a directory
+  EXPECT_FALSE(curve.LoadBands("/dev/zero"));            // endless
+  EXPECT_FALSE(curve.LoadBands("/dev/null"));            // empty
   EXPECT_FALSE(curve.LoadBands(""));
   EXPECT_FALSE(curve.LoadBands(nullptr));
   EXPECT_EQ(Nodes(curve.nodes), kCustom);

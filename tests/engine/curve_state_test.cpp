@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -196,7 +197,7 @@ TEST(CurveSection, SlotFieldOutsideTheSlotsReadsNoLists) {
 
 TEST(CurveSection, HugeCountOverFewRecordsReadsWhatIsThere) {
   ChunkBuilder b;
-  b.I(1000000).F(10, 1).F(100, 2).F(1000, 3).F(10000, 4).F(20000, 5);
+  b.I(TEQCurve::kMaxNodeCount).F(10, 1).F(100, 2).F(1000, 3).F(10000, 4).F(20000, 5);
   ASSERT_EQ(b.chunk.Size(), 44);
 
   TEQCurve curve(44100.0, 8192);
@@ -204,9 +205,25 @@ TEST(CurveSection, HugeCountOverFewRecordsReadsWhatIsThere) {
   const size_t bytes = AllocatedBy([&] { pos = curve.Unserialize(b.chunk, 0); });
   EXPECT_EQ(pos, -1);
   EXPECT_EQ(Nodes(curve.nodes), (std::vector<Node>{{10, 1}, {100, 2}, {1000, 3}, {10000, 4}, {20000, 5}}));
-  // The reset and the five nodes take a few hundred bytes; a count of a
-  // million must not be turned into storage.
+  // The reset and the five nodes take a few hundred bytes; the count must
+  // not be turned into storage.
   EXPECT_LT(bytes, 16384u);
+}
+
+TEST(CurveSection, CountsAboveTheCapAreRefused) {
+  for (int32_t count : {TEQCurve::kMaxNodeCount + 1, 1000000, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(count);
+    // As the current list, and as a slot list.
+    ChunkBuilder current;
+    current.I(count).F(10, 1).F(20000, 5).I(-1);
+    ChunkBuilder slot;
+    slot.I(2).F(10, 1).F(20000, 5).I(0).I(count).F(10, 1).F(20000, 5);
+    for (const ChunkBuilder* b : {&current, &slot}) {
+      TEQCurve curve(44100.0, 8192);
+      EXPECT_EQ(curve.Unserialize(b->chunk, 0), -1);
+      ExpectUsableLists(curve);
+    }
+  }
 }
 
 TEST(CurveSection, AllocationCountingWorks) {
@@ -273,13 +290,67 @@ TEST(CurveSection, ListsAreNormalisedAfterReading) {
   EXPECT_EQ(Nodes(curve.slots[3]), (std::vector<Node>{{10, 0}, {1000, 0}, {500, 0}, {20000, 0}}));
 }
 
-TEST(CurveSection, NaNFrequencyKeepsNoBand) {
-  ChunkBuilder b;
-  b.I(3).F(10, 0).F(std::numeric_limits<float>::quiet_NaN(), 3).F(20000, 0).I(-1);
+TEST(CurveSection, ValuesThatAreNotFiniteAreRefused) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    float freq, gain;
+    bool inSlot;  // in slot C's list instead of the current one
+  } cases[] = {
+      {"NaN frequency", kNaN, 3, false},  {"NaN gain", 1000, kNaN, false},
+      {"infinite gain", 1000, kInf, false}, {"minus infinite frequency", -kInf, 0, false},
+      {"NaN gain in a slot", 1000, kNaN, true}, {"infinite frequency in a slot", kInf, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChunkBuilder b;
+    if (c.inSlot) {
+      b.I(2).F(10, 0).F(20000, 0).I(2);
+      for (int s = 0; s < 8; ++s) {
+        if (s == 2)
+          b.I(3).F(10, 0).F(c.freq, c.gain).F(20000, 0);
+        else
+          b.I(2).F(10, 0).F(20000, 0);
+      }
+    } else {
+      b.I(3).F(10, 0).F(c.freq, c.gain).F(20000, 0).I(-1);
+    }
+    TEQCurve curve(44100.0, 8192);
+    EXPECT_EQ(curve.Unserialize(b.chunk, 0), -1);
+    ExpectUsableLists(curve);
+    auto finite = [](const TEQNodeList& list) {
+      for (int i = 0; i < list.Count(); ++i)
+        if (!std::isfinite(list.Get(i)->freq) || !std::isfinite(list.Get(i)->gain)) return false;
+      return true;
+    };
+    EXPECT_TRUE(finite(curve.nodes));
+    for (const TEQNodeList& slot : curve.slots) EXPECT_TRUE(finite(slot));
+    curve.Compute();
+    for (double g : curve.bandGains) ASSERT_TRUE(std::isfinite(g));
+  }
+}
+
+TEST(CurveSection, LiveFormPutsEverythingBackExactly) {
   TEQCurve curve(44100.0, 8192);
-  EXPECT_EQ(curve.Unserialize(b.chunk, 0), b.chunk.Size());
-  ASSERT_EQ(curve.nodes.Count(), 3);
-  EXPECT_EQ(curve.nodes.Get(1)->band, -1);
-  curve.Compute();  // must stay inside the gains
-  EXPECT_EQ(curve.bandGains[264], 1.0);
+  SetNodes(curve.nodes, {{10, -3}, {125, 7}, {4000, -6}, {20000, 2}});
+  SetNodes(curve.slots[1], {{10, 1}, {99, -15}, {20000, 6}});
+  curve.nodes.Get(1)->band = 17;  // held as it is, not found again
+  curve.currentSlot = -1;         // the state chunk would carry no slot lists
+  kit::IByteChunk live;
+  curve.SerializeLive(live);
+
+  TEQCurve back(44100.0, 8192);
+  EXPECT_EQ(back.UnserializeLive(live, 0), live.Size());
+  EXPECT_EQ(back.currentSlot, -1);
+  EXPECT_EQ(Nodes(back.nodes), Nodes(curve.nodes));
+  EXPECT_EQ(back.nodes.Get(1)->band, 17);
+  for (int s = 0; s < TEQCurve::kSlotCount; ++s) EXPECT_EQ(Nodes(back.slots[s]), Nodes(curve.slots[s])) << s;
+
+  // Cut short, it changes nothing.
+  kit::IByteChunk cut;
+  cut.PutBytes(live.GetData(), live.Size() - 1);
+  TEQCurve untouched(44100.0, 8192);
+  EXPECT_EQ(untouched.UnserializeLive(cut, 0), -1);
+  EXPECT_EQ(Nodes(untouched.nodes), kDefault);
 }

@@ -80,6 +80,25 @@ TEST(ByteChunk, GrowsAcrossManyStepsAndKeepsContent) {
   EXPECT_EQ(pos, c.Size());
 }
 
+TEST(ByteChunk, LargeBuffersGrowGeometrically) {
+  // 16 MB in pieces of 128 bytes, as a host's state stream delivers them:
+  // the buffer moves a few dozen times, not once per 4 kB.
+  IByteChunk c;
+  const std::vector<uint8_t> piece(128, 0xA5);
+  int moves = 0;
+  const uint8_t* data = c.GetData();
+  for (int i = 0; i < (16 << 20) / 128; ++i) {
+    c.PutBytes(piece.data(), 128);
+    if (c.GetData() != data) {
+      ++moves;
+      data = c.GetData();
+    }
+  }
+  ASSERT_EQ(c.Size(), 16 << 20);
+  EXPECT_LT(moves, 64);
+  EXPECT_EQ(c.GetData()[c.Size() - 1], 0xA5);
+}
+
 TEST(ByteChunk, StringsRoundTripAndRefuseBadLengths) {
   IByteChunk c;
   c.PutStr("Default");

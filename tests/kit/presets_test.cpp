@@ -172,9 +172,21 @@ TEST(PresetStore, UnreadableRecordFailsWithoutHooksOrIndexChange) {
   plug.MakeDefaultPreset("Default", 1);
   ASSERT_TRUE(plug.RestorePreset(1));
   plug.events.clear();
+  kit::IByteChunk before;
+  plug.SerializePluginState(before);
   EXPECT_FALSE(plug.RestorePreset(0));
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 1);
-  EXPECT_EQ(plug.events, NineHooks(4)) << "no preset-change or state-restored hook";
+  // The refused record's recall, then the live state put back (two passes);
+  // no preset-change or state-restored hook.
+  std::vector<std::string> expected = NineHooks(4);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::vector<std::string> recall = NineHooks(4);
+    expected.insert(expected.end(), recall.begin(), recall.end());
+  }
+  EXPECT_EQ(plug.events, expected);
+  kit::IByteChunk after;
+  plug.SerializePluginState(after);
+  EXPECT_EQ(after, before);
 }
 
 TEST(PresetStore, RestoringAnEmptyRecordMakesANumberedUserPreset) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,26 @@ struct Everything {
   std::string name;
   bool operator==(const Everything&) const = default;
 };
+// The live state in full: the curve with all eight slots (the state chunk
+// leaves them out while no slot is selected) and the parameters.
 Everything Snapshot(Tarvo& t) {
-  Everything e{Capture(t), {}, t.GetCurrentPresetIdx(), t.presetName.Get()};
+  Everything e{{}, {}, t.GetCurrentPresetIdx(), t.presetName.Get()};
+  t.SerializeLiveState(e.live);
   t.SerializePresets(e.presets);
   return e;
 }
+
+// Slot B edited, then no slot selected: what the slots hold is in no chunk.
+void EditSlotBThenDeselect(Tarvo& t) {
+  t.SelectCurveSlot(1);
+  {
+    auto lock = t.LockCurve();
+    t.curve->AddNode(2000.f, -7.f);
+  }
+  t.SelectCurveSlot(-1);
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class TarvoPresetFiles : public ::testing::Test {
 protected:
@@ -128,6 +144,7 @@ TEST_F(TarvoPresetFiles, RefusedProgramFilesLeaveEverythingAsItWas) {
   ASSERT_TRUE(kit::SaveProgramFile(t, path.c_str()));
   const Bytes good = ReadBytes(path);
   ASSERT_TRUE(t.RestorePreset(9));
+  EditSlotBThenDeselect(t);
   t.GetParam(kParamRangeMax)->Set(0.0);  // allowed while "Range Min" is below 0
   t.OnParamReset(kit::kHost);
   ASSERT_EQ(t.rangeMax.load(), 0.0);
@@ -157,6 +174,10 @@ TEST_F(TarvoPresetFiles, RefusedProgramFilesLeaveEverythingAsItWas) {
       {"another plug-in", with(16, "KPZX", 4)},
       {"format version 2", with(12, "\0\0\0\2", 4)},
       {"parameter block cut after the range", cut},
+      // The default curve's chunk starts at 68: its first node's gain at 76,
+      // its second node's frequency at 80.
+      {"a node gain that is not a number", with(76, &kNaN, 4)},
+      {"a node frequency that is not a number", with(80, &kNaN, 4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +220,44 @@ TEST_F(TarvoPresetFiles, ParameterFormWithFourValuesSetsOnlyTheFirstFour) {
   EXPECT_EQ(t.GetParam(kParamLogLevel)->Value(), 1.0);
   EXPECT_EQ(t.GetParam(kParamDryWet)->Value(), 30.0);
   EXPECT_EQ(t.fftSize.load(), 1024);
+}
+
+TEST_F(TarvoPresetFiles, RefusedBankFilesLeaveEverythingAsItWas) {
+  Tarvo source;
+  ASSERT_TRUE(source.RestorePreset(8));
+  source.ModifyCurrentPreset("Changed");
+  const std::string path = Path("b.fxb");
+  ASSERT_TRUE(kit::SaveBankFile(source, path.c_str()));
+  const Bytes good = ReadBytes(path);
+
+  // Where the eighth record's chunk starts: the list begins at 168, after
+  // the file header and the chunk header; every record is its name, a flag
+  // and its state chunk.
+  kit::IByteChunk list;
+  source.SerializePresets(list);
+  size_t eighth = 168;
+  for (int i = 0; i < 7; ++i) eighth += 4 + std::strlen(source.GetPresetName(i)) + 1 + source.GetPresetStore().Get(i)->mChunk.Size();
+  eighth += 4 + std::strlen(source.GetPresetName(7)) + 1;
+  Bytes nanGain = good;
+  std::memcpy(&nanGain[eighth + 8], &kNaN, 4);  // the first node's gain
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"cut inside the eighth record", Bytes(good.begin(), good.begin() + static_cast<long>(eighth + 10))},
+      {"cut one byte short", Bytes(good.begin(), good.end() - 1)},
+      {"a node gain that is not a number in the eighth record", nanGain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tarvo t;
+    ASSERT_TRUE(t.RestorePreset(3));
+    EditSlotBThenDeselect(t);
+    WriteBytes(path, c.bytes);
+    const Everything before = Snapshot(t);
+    EXPECT_FALSE(kit::LoadBankFile(t, path.c_str()));
+    EXPECT_EQ(Snapshot(t), before);
+  }
 }
 
 TEST_F(TarvoPresetFiles, BankLoadReappliesTheCurrentPresetAndLeavesOutUnsavedEdits) {

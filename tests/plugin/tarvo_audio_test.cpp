@@ -2,9 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/EQCurve.h"
+#include "kit/core/IPlugThreads.h"
+#include "kit/core/PresetFiles.h"
 #include "tarvo_host.h"
 
 using tarvotest::Norm;
@@ -283,4 +291,130 @@ TEST(TarvoSlots, SelectedCurveReachesTheAudio) {
   double peak = 0.0;
   for (int i = 1024; i < 4096; ++i) peak = std::max(peak, std::fabs(b.outL[static_cast<size_t>(i)]));
   EXPECT_LT(peak, 1e-6);
+}
+
+namespace {
+
+// A plug-in whose parameter hook lets one block run right after it, as the
+// audio thread may at any moment of a restore, and keeps the band gains
+// that block used.
+class PeekingTarvo : public TestTarvo {
+public:
+  void OnParamChange(int idx) override {
+    TestTarvo::OnParamChange(idx);
+    if (!peeking || kit::IsAudioThread()) return;
+    StereoBlock b(8);
+    kit::AudioThreadScope audio;
+    ProcessBuffers(b.Ins(), b.Outs(), 8);
+    seen.push_back(HeardGains());
+  }
+  std::vector<double> HeardGains() const {
+    const TBandGainTable* t = engine->BandGains();
+    return t ? std::vector<double>(std::begin(t->bandGains), std::end(t->bandGains)) : std::vector<double>{};
+  }
+  bool peeking = false;
+  std::vector<std::vector<double>> seen;
+};
+
+// A state unlike any factory preset in both range ends and its nodes.
+kit::IByteChunk WideState() {
+  TestTarvo src;
+  src.RestorePreset(9);
+  src.SendParameterValueFromUI(kParamRangeMax, Norm(src, kParamRangeMax, 30.0));
+  src.SendParameterValueFromUI(kParamRangeMin, Norm(src, kParamRangeMin, -40.0));
+  {
+    auto lock = src.LockCurve();
+    src.curve->AddNode(1000.f, 25.f);
+    src.curve->AddNode(3000.f, -35.f);
+  }
+  kit::IByteChunk c;
+  src.SerializePluginState(c);
+  return c;
+}
+
+}  // namespace
+
+TEST(TarvoRestore, TheAudioHearsTheStateBeforeOrAfterALoadNeverBetween) {
+  const kit::IByteChunk wide = WideState();
+  // The same state as a program file and inside a bank file (as record 3,
+  // the one current on loading).
+  kit::IByteChunk program, bank;
+  {
+    TestTarvo src;
+    ASSERT_GT(src.UnserializePluginState(wide, 0), 0);
+    src.OnStateRestored();
+    src.RestorePreset(3);
+    ASSERT_GT(src.UnserializePluginState(wide, 0), 0);
+    src.ModifyCurrentPreset("Wide");
+    const std::string dir = ::testing::TempDir();
+    ASSERT_TRUE(kit::SaveProgramFile(src, (dir + "/wide.fxp").c_str()));
+    ASSERT_TRUE(kit::SaveBankFile(src, (dir + "/wide.fxb").c_str()));
+    for (auto [name, out] : {std::pair{"/wide.fxp", &program}, std::pair{"/wide.fxb", &bank}}) {
+      std::FILE* f = std::fopen((dir + name).c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      uint8_t buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out->PutBytes(buf, static_cast<int>(n));
+      std::fclose(f);
+    }
+  }
+  const struct {
+    const char* name;
+    std::function<bool(PeekingTarvo&)> load;
+  } loaders[] = {
+      {"preset recall",
+       [&](PeekingTarvo& t) {
+         t.GetPresetStore().Get(5)->mChunk = wide;
+         return t.RestorePreset(5);
+       }},
+      {"host state restore",
+       [&](PeekingTarvo& t) {
+         if (t.UnserializePluginStateOrRollBack(wide, 0) < 0) return false;
+         t.OnStateRestored();
+         return true;
+       }},
+      {"program file", [&](PeekingTarvo& t) { return kit::LoadProgramFileData(t, program); }},
+      {"bank file", [&](PeekingTarvo& t) { return kit::LoadBankFileData(t, bank); }},
+  };
+  for (const auto& l : loaders) {
+    SCOPED_TRACE(l.name);
+    PeekingTarvo plug;
+    TarvoHost host(plug);
+    host.Start();
+    ASSERT_TRUE(plug.RestorePreset(3));
+    StereoBlock b(8);
+    host.Block(b, 8);
+    const std::vector<double> before = plug.HeardGains();
+    plug.peeking = true;
+    ASSERT_TRUE(l.load(plug));
+    plug.peeking = false;
+    host.Block(b, 8);
+    const std::vector<double> after = plug.HeardGains();
+    ASSERT_NE(before, after);
+    ASSERT_FALSE(plug.seen.empty());
+    for (size_t i = 0; i < plug.seen.size(); ++i)
+      EXPECT_TRUE(plug.seen[i] == before || plug.seen[i] == after) << "block " << i << " heard a half-applied state";
+  }
+}
+
+TEST(TarvoBlocks, GainsThatAreNotFiniteNeverReachTheAudio) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  host.AudioThreadSet(kParamFftSize, FftNorm(0));
+  {
+    // A node value that no reader lets in, put there directly.
+    auto lock = plug.LockCurve();
+    plug.curve->nodes.Get(0)->gain = std::numeric_limits<float>::quiet_NaN();
+    plug.ComputeCurve();
+  }
+  StereoBlock b(4096);
+  for (int i = 0; i < 4096; ++i) b.inL[static_cast<size_t>(i)] = b.inR[static_cast<size_t>(i)] = std::sin(0.05 * i);
+  for (int n = 0; n < 3; ++n) {
+    host.Block(b, 4096);
+    for (int i = 0; i < 4096; ++i) {
+      ASSERT_TRUE(std::isfinite(b.outL[static_cast<size_t>(i)]));
+      ASSERT_TRUE(std::isfinite(b.outR[static_cast<size_t>(i)]));
+    }
+  }
+  for (double g : plug.engine->BandGains()->bandGains) ASSERT_TRUE(std::isfinite(g));
 }

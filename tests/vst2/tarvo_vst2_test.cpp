@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Vst2TestPlug.h"
 #include "kit/vst2/IPlugVST2.h"
+#include "engine/EQCurve.h"
 #include "plugin/Tarvo.h"
 
 using namespace kit;
@@ -71,6 +74,21 @@ protected:
     return std::vector<uint8_t>(p, p + size);
   }
 
+  // Everything a refused chunk must leave alone: the live state in full
+  // (all eight slots too), every preset record and the current preset.
+  struct Everything {
+    kit::IByteChunk live, presets;
+    int current = -1;
+    bool operator==(const Everything&) const = default;
+  };
+  Everything Snapshot() {
+    Everything e;
+    plug->SerializeLiveState(e.live);
+    plug->SerializePresets(e.presets);
+    e.current = plug->GetCurrentPresetIdx();
+    return e;
+  }
+
   AEffect* effect = nullptr;
   ObservedTarvo* plug = nullptr;
 };
@@ -129,37 +147,95 @@ TEST_F(TarvoVst2, ARefusedChunkLeavesTheLiveStateAsItWas) {
   const std::vector<uint8_t> other = ProgramChunk();
   ASSERT_GT(other.size(), 100u);
   const size_t params = 8 * kNumTarvoParams;
+  void* data = nullptr;
+  const intptr_t bankSize = Dispatch(effect, effGetChunk, 0, 0, &data);
+  ASSERT_GT(bankSize, 1000);
+  const std::vector<uint8_t> bank(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bankSize);
+  // Where the eighth record's state chunk starts in the bank.
+  size_t eighth = 8;
+  for (int i = 0; i < 8; ++i) {
+    eighth += 4 + std::strlen(plug->GetPresetName(i)) + 1;
+    if (i < 7) eighth += static_cast<size_t>(plug->GetPresetStore().Get(i)->mChunk.Size());
+  }
   struct Case {
     const char* what;
     int kind;  // 1 = program chunk, 0 = bank
     std::vector<uint8_t> bytes;
   };
-  const auto cut = [&](size_t n) { return std::vector<uint8_t>(other.begin(), other.begin() + static_cast<long>(n)); };
+  const auto cut = [](const std::vector<uint8_t>& v, size_t n) {
+    return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<long>(n));
+  };
+  const auto withNaN = [](std::vector<uint8_t> v, size_t at) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&v[at], &nan, 4);
+    return v;
+  };
   const Case cases[] = {
-      {"the header alone", 1, cut(8)},
-      {"the node count alone", 1, cut(12)},
-      {"inside the nodes", 1, cut(21)},
-      {"no parameter block", 1, cut(other.size() - params)},
-      {"inside the parameter block", 1, cut(other.size() - params / 2 - 3)},
-      {"one byte short", 1, cut(other.size() - 1)},
-      {"the tag but fewer than eight bytes", 1, cut(6)},
+      {"the header alone", 1, cut(other, 8)},
+      {"the node count alone", 1, cut(other, 12)},
+      {"inside the nodes", 1, cut(other, 21)},
+      {"no parameter block", 1, cut(other, other.size() - params)},
+      {"inside the parameter block", 1, cut(other, other.size() - params / 2 - 3)},
+      {"one byte short", 1, cut(other, other.size() - 1)},
+      {"the tag but fewer than eight bytes", 1, cut(other, 6)},
       {"fewer than four bytes", 1, {1, 2, 3}},
+      {"a node gain that is not a number", 1, withNaN(other, 16)},
+      {"a node frequency that is not a number", 1, withNaN(other, 20)},
       {"a bank of fewer than four bytes", 0, {1, 2}},
+      {"a bank cut inside the eighth record", 0, cut(bank, eighth + 10)},
+      {"a bank one byte short", 0, cut(bank, bank.size() - 1)},
+      {"a bank whose eighth record holds a gain that is not a number", 0, withNaN(bank, eighth + 8)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A live state unlike the defaults and unlike the other program.
+    // A live state unlike the defaults and unlike the other program, with
+    // slot B edited and then no slot selected (the slots are in no chunk).
     Dispatch(effect, effSetProgram, 0, 8);
     effect->setParameter(effect, kParamRangeMax, 0.75f);
     effect->setParameter(effect, kParamFftSize, 0.25f);
+    plug->SelectCurveSlot(1);
+    {
+      auto lock = plug->LockCurve();
+      plug->curve->AddNode(2000.f, -7.f);
+    }
+    plug->SelectCurveSlot(-1);
     const std::vector<uint8_t> before = ProgramChunk();
+    const Everything all = Snapshot();
     ASSERT_NE(before, other);
     TakeLog();
     std::vector<uint8_t> bytes = c.bytes;
     EXPECT_EQ(Dispatch(effect, effSetChunk, c.kind, static_cast<intptr_t>(bytes.size()), bytes.data()), 0);
     EXPECT_EQ(ProgramChunk(), before);
+    EXPECT_TRUE(Snapshot() == all) << "the slots, the presets or the current preset changed";
+    // (A refused bank tells the editor of the records put back.)
     const auto log = TakeLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "restored"), 0);
+    if (c.kind == 1) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), "restored"), 0);
+    }
+  }
+}
+
+TEST_F(TarvoVst2, SetChunkTakesBackThePointerGetChunkGave) {
+  Dispatch(effect, effOpen);
+  for (const int kind : {1, 0}) {
+    SCOPED_TRACE(kind == 0 ? "bank" : "program");
+    Dispatch(effect, effSetProgram, 0, 8);
+    effect->setParameter(effect, kParamRangeMax, 0.75f);
+    const std::vector<uint8_t> before = ProgramChunk();
+    const std::string name = plug->GetPresetName(8);
+    void* data = nullptr;
+    const intptr_t size = Dispatch(effect, effGetChunk, kind, 0, &data);
+    ASSERT_GT(size, 8);
+    const std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+
+    // The host's own pointer back: the same as handing back a copy.
+    EXPECT_EQ(Dispatch(effect, effSetChunk, kind, size, data), 1);
+    EXPECT_EQ(ProgramChunk(), before);
+    EXPECT_EQ(plug->GetPresetName(8), name);
+    const Everything fromOwnPointer = Snapshot();
+    std::vector<uint8_t> bytes = copy;
+    EXPECT_EQ(Dispatch(effect, effSetChunk, kind, size, bytes.data()), 1);
+    EXPECT_TRUE(Snapshot() == fromOwnPointer);
   }
 }
 

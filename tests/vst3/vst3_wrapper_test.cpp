@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <random>
 #include <thread>
@@ -200,6 +202,25 @@ TEST(Vst3Wrapper, BypassPassesTheInputThroughTheLatencyDelayWithoutThePlugin) {
   EXPECT_EQ(w.plug->blocks, blocksBefore + 1);
 }
 
+TEST(Vst3Wrapper, HugeMaximumBlockSizesAreHeldToTheLimit) {
+  for (const int32_t block : {1 << 30, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(block);
+    Wrapped w;
+    v3::ProcessSetup setup{v3::kRealtime, v3::kSample64, block, 48000.0};
+    v3::tresult result = v3::kInternalError;
+    EXPECT_NO_THROW(result = w.fx->setupProcessing(setup));
+    EXPECT_EQ(result, v3::kResultOk);
+    EXPECT_EQ(w.plug->GetBlockSize(), kit::kMaxBlockSize);
+    w.fx->setActive(1);
+    // A block longer than the limit is processed, in pieces.
+    const int n = kit::kMaxBlockSize + 100;
+    std::vector<double> l(n, 0.5), r(n, 0.5), ol(n), orr(n);
+    const int blocksBefore = w.plug->blocks;
+    EXPECT_EQ(w.Process(l, r, ol, orr, nullptr, n), v3::kResultOk);
+    EXPECT_GT(w.plug->blocks, blocksBefore);
+  }
+}
+
 TEST(Vst3WrapperThreads, LatencyChangeOnTheAudioThreadReachesTheHostOnTheUIThread) {
   Wrapped w;
   w.Start();
@@ -267,7 +288,8 @@ TEST(Vst3WrapperState, SetStateCasesFollowTheStreamAndTheWord) {
   const Case cases[] = {
       {"whole stream", full, Stream::Failure::kNone, v3::kResultOk, 42, 1, 1.0},
       {"word missing, stream just ends", Without(full, 4), Stream::Failure::kNone, v3::kResultOk, 42, 1, 0.0},
-      {"word missing, stream reports an error", Without(full, 4), Stream::Failure::kEmptyReads, v3::kResultFalse, 42, 0, 1.0},
+      // A refused restore is refused whole: the chunk read before the word is taken back.
+      {"word missing, stream reports an error", Without(full, 4), Stream::Failure::kEmptyReads, v3::kResultFalse, 7, 0, 1.0},
       {"half a word", Without(full, 2), Stream::Failure::kNone, v3::kResultOk, 42, 1, 1.0},
       {"word 5 is clamped", StateBytes(42, {0.5, 1.0, 1.0}, 5), Stream::Failure::kNone, v3::kResultOk, 42, 1, 1.0},
       {"word -3 is clamped", StateBytes(42, {0.5, 1.0, 1.0}, -3), Stream::Failure::kNone, v3::kResultOk, 42, 1, 0.0},
