@@ -2,7 +2,7 @@
 # Runs every test: native unit tests (RelWithDebInfo and Release), the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests
 # under ThreadSanitizer, the Windows build's tests under Wine, and a bounded
-# libFuzzer run of the state and preset readers.
+# libFuzzer run of every reader of outside data (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -39,23 +39,12 @@ if [ -f build/mingw/CTestTestfile.cmake ]; then
   ctest --test-dir build/mingw --output-on-failure --no-tests=ignore
 fi
 
-stage "libFuzzer: state, preset list and preset file readers"
-# clang with AddressSanitizer and UndefinedBehaviorSanitizer; every target
-# runs for a bounded time from seeds made of the factory presets. -mavx
-# because clang ignores the GCC target pragma of the FFT's wide kernels.
+stage "libFuzzer: every reader of outside data"
+# Each target runs for FUZZ_SECONDS (default 30) from seeds made of the
+# plug-in's presets and files, then a leak pass over its corpus; a long run
+# of the fuzz stage alone is "FUZZ_SECONDS=600 tools/fuzz.sh".
 if grep -qw avx /proc/cpuinfo; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_FUZZ=ON \
-    -DTARVO_TESTS=OFF -DTARVO_WERROR=OFF -DTARVO_SANITIZE=address,undefined \
-    -DCMAKE_CXX_FLAGS="-Wno-unknown-warning-option -mavx"
-  fuzz_targets=(plugin_state presets program_file bank_file)
-  cmake --build build/fuzz -j"$JOBS" --target tarvo_fuzz_seeds "${fuzz_targets[@]/#/fuzz_}"
-  rm -rf build/fuzz/corpus
-  build/fuzz/tests/fuzz/tarvo_fuzz_seeds build/fuzz/corpus
-  for t in "${fuzz_targets[@]}"; do
-    echo "--- fuzz_$t"
-    (cd build/fuzz && "tests/fuzz/fuzz_$t" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=30 \
-      -rss_limit_mb=2048 -print_final_stats=1 "corpus/$t" 2>&1 | { grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)' || true; })
-  done
+  tools/fuzz.sh
 else
   echo "skipped: this processor has no AVX"
 fi

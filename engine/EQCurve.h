@@ -35,7 +35,7 @@ public:
   static constexpr float kMaxGainDB = 60.0f;
   // The most nodes a list read from outside may hold: far more than any
   // drawn curve, few enough that computing and drawing them stays quick.
-  static constexpr int32_t kMaxNodeCount = 4096;
+  static constexpr int32_t kMaxNodeCount = 1024;
   // The largest band-list file that is read (a full list is a few kB).
   static constexpr size_t kMaxBandFileSize = size_t{1} << 20;
 

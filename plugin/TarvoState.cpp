@@ -53,13 +53,15 @@ bool Tarvo::SerializeLiveState(kit::IByteChunk& chunk) {
 
 void Tarvo::UnserializeLiveState(const kit::IByteChunk& chunk) {
   auto lock = LockCurve();
-  const int pos = curve->UnserializeLive(chunk, 0);
+  // The parameters first (twice, as the kit does: a range end refused on the
+  // first pass, while the other end still held the refused chunk's value, is
+  // taken on the second), then the curve, computed once with them.
+  TEQCurve probe(curve->sampleRate, curve->fftSize);
+  const int pos = probe.UnserializeLive(chunk, 0);
   if (pos < 0) return;
-  // Twice, as the kit does: a range end refused on the first pass (the other
-  // end still held the refused chunk's value) is taken on the second.
   UnserializeParams(chunk, pos);
   UnserializeParams(chunk, pos);
-  curve->Compute();
+  curve->UnserializeLive(chunk, 0);
 }
 
 void Tarvo::OnStateRolledBack() {

@@ -1,14 +1,29 @@
-// Tarvo::UnserializePluginState on arbitrary bytes: whatever it reads, the
-// plug-in must be left with a curve it can write, and what it writes must read
-// back completely to the same bytes.
+// A host's state restore (Tarvo's state chunk, with the kit's rollback) on
+// arbitrary bytes, from the freshly built plug-in: a refused chunk leaves
+// the live state as it was; an accepted one leaves a usable, finite curve,
+// finite audio, and writes and reads back to the same bytes.
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return -1;
-  Tarvo& t = fuzz::Plugin();
+  if (size > (64u << 10)) return -1;
+  static Tarvo* plug = new Tarvo();
+  static fuzz::TarvoFixture fixture(*plug);
+  fixture.Reset();
+  Tarvo& t = *plug;
+
   const kit::IByteChunk chunk = fuzz::ToChunk(data, size);
-  if (t.UnserializePluginState(chunk, 0) > 0) t.OnStateRestored();
-  FUZZ_CHECK(t.curve->nodes.Count() >= 2);
+  const fuzz::Everything before = fuzz::Snapshot(t);
+  const int pos = t.UnserializePluginStateOrRollBack(chunk, 0);
+  if (pos < 0) {
+    FUZZ_CHECK(fuzz::Unchanged(before, fuzz::Snapshot(t), kNumTarvoParams));
+  } else {
+    t.OnStateRestored();
+  }
+  {
+    auto lock = t.LockCurve();
+    fuzz::CheckCurve(*t.curve);
+  }
+  fuzz::CheckAudio(t);
 
   kit::IByteChunk written;
   FUZZ_CHECK(t.SerializePluginState(written));

@@ -1,14 +1,15 @@
-// The program file loader on arbitrary file content: a refused file leaves
-// the live state, the presets and the current preset as they were.
+// The program file loader (.fxp, chunk and parameter forms) on arbitrary
+// file content: a refused file leaves the live state, the presets and the
+// current preset as they were.
 #include "kit/core/PresetFiles.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/kit_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return -1;
-  Tarvo& t = fuzz::Plugin();
+  if (size > (16u << 10)) return -1;
+  kittest::StatePlug& p = fuzz::PreparedPlug();
   const kit::IByteChunk file = fuzz::ToChunk(data, size);
-  const fuzz::Everything before = fuzz::Snapshot(t);
-  if (!kit::LoadProgramFileData(t, file)) FUZZ_CHECK(fuzz::Unchanged(before, fuzz::Snapshot(t)));
-  FUZZ_CHECK(t.curve->nodes.Count() >= 2);
+  const fuzz::Everything before = fuzz::Snapshot(p);
+  if (!kit::LoadProgramFileData(p, file)) FUZZ_CHECK(fuzz::Unchanged(before, fuzz::Snapshot(p), p.NParams()));
+  fuzz::CheckReadsBack(p);
   return 0;
 }
