@@ -213,11 +213,17 @@ TEST(CurveSection, HugeCountOverFewRecordsReadsWhatIsThere) {
 TEST(CurveSection, CountsAboveTheCapAreRefused) {
   for (int32_t count : {TEQCurve::kMaxNodeCount + 1, 1000000, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(count);
-    // As the current list, and as a slot list.
+    // As the current list, and as a slot list; one above the cap with all
+    // its records there.
+    const int records = count == TEQCurve::kMaxNodeCount + 1 ? count : 2;
     ChunkBuilder current;
-    current.I(count).F(10, 1).F(20000, 5).I(-1);
+    current.I(count);
+    for (int i = 0; i < records; ++i) current.F(10.f + static_cast<float>(i), 1);
+    current.I(-1);
     ChunkBuilder slot;
-    slot.I(2).F(10, 1).F(20000, 5).I(0).I(count).F(10, 1).F(20000, 5);
+    slot.I(2).F(10, 1).F(20000, 5).I(0).I(count);
+    for (int i = 0; i < records; ++i) slot.F(10.f + static_cast<float>(i), 1);
+    for (int s = 1; s < 8; ++s) slot.I(2).F(10, 0).F(20000, 0);
     for (const ChunkBuilder* b : {&current, &slot}) {
       TEQCurve curve(44100.0, 8192);
       EXPECT_EQ(curve.Unserialize(b->chunk, 0), -1);

@@ -7,13 +7,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "engine/EQCurve.h"
 #include "kit/core/IByteChunk.h"
+#include "kit/core/PresetFiles.h"
 #include "tarvo_host.h"
 
 using tarvotest::StereoBlock;
@@ -332,4 +339,110 @@ TEST(TarvoThreads, AutomatedRenderIsTheSameWithTheIdleTimerRunningOrStopped) {
   // The automation is heard.
   ASSERT_EQ(stopped.size(), plain.size());
   EXPECT_FALSE(stopped == plain);
+
+// The real loaders on the UI thread (preset recall, host state restore,
+// program and bank files, band-list files; good and damaged ones) while the
+// audio thread processes without pause: the audio never stops being finite,
+// the audio thread never allocates, and refused loads change nothing.
+TEST(TarvoThreads, RealLoadersRunWhileAudioRuns) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start(48000.0, 256);
+
+  // The files and chunks the loaders read: made by another plug-in.
+  const std::string dir = ::testing::TempDir();
+  const std::string program = dir + "/threads.fxp", bank = dir + "/threads.fxb", bands = dir + "/threads.leb";
+  const std::string badProgram = dir + "/threads-bad.fxp", badBank = dir + "/threads-bad.fxb";
+  kit::IByteChunk goodState, badState;
+  {
+    TestTarvo src;
+    ASSERT_TRUE(src.RestorePreset(9));
+    src.GetParam(kParamSplineCurves)->Set(1.0);
+    src.OnParamReset(kit::kHost);
+    ASSERT_TRUE(kit::SaveProgramFile(src, program.c_str()));
+    ASSERT_TRUE(kit::SaveBankFile(src, bank.c_str()));
+    ASSERT_TRUE(src.SerializePluginState(goodState));
+    badState = goodState;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(badState.GetData() + 8, &nan, 4);  // the first node's gain
+    for (const auto& [from, to, keep] : {std::tuple{program, badProgram, 100}, std::tuple{bank, badBank, 2000}}) {
+      std::FILE* in = std::fopen(from.c_str(), "rb");
+      std::FILE* out = std::fopen(to.c_str(), "wb");
+      ASSERT_TRUE(in && out);
+      std::vector<char> bytes(static_cast<size_t>(keep));
+      const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+      std::fwrite(bytes.data(), 1, got, out);  // cut short
+      std::fclose(in);
+      std::fclose(out);
+    }
+    std::FILE* f = std::fopen(bands.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("// Lumo Zaverarev Bands data file\n10\t3\n800\t-9\n5000\t6\n20000\t0\n", f);
+    std::fclose(f);
+  }
+  gAudioThreadAllocations = 0;
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
+  std::atomic<bool> allFinite{true};
+  std::thread audio([&] {
+    StereoBlock b(256);
+    double phase = 0.0;
+    while (!stop.load()) {
+      for (int i = 0; i < 256; ++i) {
+        b.inL[static_cast<size_t>(i)] = 0.4 * std::sin(phase);
+        b.inR[static_cast<size_t>(i)] = 0.4 * std::cos(phase * 1.3);
+        phase += 0.031;
+      }
+      {
+        kit::AudioThreadScope scope;
+        plug.ProcessBuffers(b.Ins(), b.Outs(), 256);
+      }
+      for (int i = 0; i < 256; ++i)
+        if (!std::isfinite(b.outL[static_cast<size_t>(i)]) || !std::isfinite(b.outR[static_cast<size_t>(i)]))
+          allFinite = false;
+      blocks.fetch_add(1);
+    }
+  });
+
+  std::mt19937 rng(5);
+  int refusedChanges = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  for (int round = 0; std::chrono::steady_clock::now() < end || blocks.load() < 50; ++round) {
+    switch (round % 8) {
+      case 0: plug.RestorePreset(static_cast<int>(rng() % kTarvoPresetCount)); break;
+      case 1:
+        if (plug.UnserializePluginStateOrRollBack(goodState, 0) > 0) plug.OnStateRestored();
+        break;
+      case 2: kit::LoadProgramFile(plug, program.c_str()); break;
+      case 3: kit::LoadBankFile(plug, bank.c_str()); break;
+      case 4: {
+        auto lock = plug.LockCurve();
+        if (plug.curve->LoadBands(bands.c_str())) plug.PublishBandGains();
+        break;
+      }
+      default: {
+        // A refused load of each kind: nothing may change.
+        kit::IByteChunk before, after;
+        plug.SerializeLiveState(before);
+        const bool loaded = round % 8 == 5   ? plug.UnserializePluginStateOrRollBack(badState, 0) >= 0
+                            : round % 8 == 6 ? kit::LoadProgramFile(plug, badProgram.c_str())
+                                             : kit::LoadBankFile(plug, badBank.c_str());
+        plug.SerializeLiveState(after);
+        if (loaded || !(after == before)) ++refusedChanges;
+        break;
+      }
+    }
+    if (round % 2 == 0) host.Idle();
+    plug.uiValues.clear();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  stop = true;
+  audio.join();
+  host.Idle();
+
+  EXPECT_GT(blocks.load(), 50);
+  EXPECT_TRUE(allFinite.load());
+  EXPECT_EQ(gAudioThreadAllocations.load(), 0);
+  EXPECT_EQ(refusedChanges, 0);
 }
