@@ -144,7 +144,8 @@ bool IParam::StringToValue(const std::string& text, double* value) const {
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE || std::isnan(v)) return false;
+  // A text that reads as no finite number ("nan", "inf", "-infinity") is no value.
+  if (end == begin || errno == ERANGE || !std::isfinite(v)) return false;
   if (value) *value = v;
   return true;
 }

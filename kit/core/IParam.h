@@ -90,7 +90,7 @@ public:
   // Finds the value whose display text equals text. False when none does.
   bool MapDisplayText(const std::string& text, double* value) const;
   // Reads text typed by a user or sent by a host: a display text, or a
-  // number. Returns false (value untouched) when it is neither.
+  // finite number. Returns false (value untouched) when it is neither.
   bool StringToValue(const std::string& text, double* value) const;
 
   // --- Declaration ----------------------------------------------------------

@@ -115,4 +115,9 @@ TEST(IParam, NormaliseIsLinearAndRoundTrips) {
   EXPECT_TRUE(p.StringToValue("-12.5", &typed));
   EXPECT_DOUBLE_EQ(typed, -12.5);
   EXPECT_FALSE(p.StringToValue("abc", &typed));
+  for (const char* notFinite : {"nan", "inf", "-INF", "infinity", "1e999"}) {
+    typed = 7;
+    EXPECT_FALSE(p.StringToValue(notFinite, &typed)) << notFinite;
+    EXPECT_EQ(typed, 7);
+  }
 }
