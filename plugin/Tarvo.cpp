@@ -167,6 +167,10 @@ bool Tarvo::ShowHelpManual() {
 
 void Tarvo::PublishBandGains() {
   if (stateChangeDepth.load(std::memory_order_acquire) > 0) return;
+  PublishCurveTraces();
+}
+
+void Tarvo::PublishCurveTraces() {
   for (const bool log : {false, true})
     for (const bool spline : {false, true}) curve->Trace(log, spline, controlTraces.trace[log][spline]);
   curveTraces.WriteBuffer() = controlTraces;

@@ -264,6 +264,8 @@ private:
   kit::ITripleBuffer<TCurveTraces> curveTraces;
   TCurveTraces controlTraces;
   std::atomic<int> stateChangeDepth{0};  // state changes running (OnStateChangeBegin)
+  // PublishBandGains without the state-change hold (its end publishes so).
+  void PublishCurveTraces();
   std::array<double, TBandGainTable::kBandCount> publishedGains{};
 
   // Audio side: the gain table the processor reads and what it was made of.

@@ -58,13 +58,17 @@ void Tarvo::ApplyEngineRequests() {
 }
 
 void Tarvo::TakeBandGains() {
-  const bool fresh = curveTraces.Update();
+  // While a restore or load runs, the audio keeps hearing the state from
+  // before it: the settings and the traces it changes go over together at
+  // its end.
+  const bool held = stateChangeDepth.load(std::memory_order_acquire) > 0 && audioGainsValid;
+  const bool fresh = !held && curveTraces.Update();
   const TCurveSettings now{rangeMax.load(), rangeMin.load(), logLevel.load(), splineCurves.load()};
   const double binsPerHz = static_cast<double>(engine->fftSize) / engine->sampleRate;
   // The processor works out its per-bin gains for every table handed to it,
   // so the table goes to it only when something in it changed.
   bool changed = engine->BandGains() != &audioGains || audioGains.binsPerHz != binsPerHz;
-  if (fresh || !audioGainsValid || now != audioCurveSettings) {
+  if (!held && (fresh || !audioGainsValid || now != audioCurveSettings)) {
     audioCurveSettings = now;
     audioGainsValid = true;
     const float maxDB = static_cast<float>(now.rangeMax);

@@ -80,9 +80,12 @@ void Tarvo::OnStateChangeBegin() { stateChangeDepth.fetch_add(1, std::memory_ord
 
 void Tarvo::OnStateChangeEnd() {
   auto lock = LockCurve();
-  if (stateChangeDepth.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  curve->Compute();
-  PublishBandGains();
+  // The last change to end publishes, before the audio side may take it.
+  if (stateChangeDepth.load(std::memory_order_acquire) == 1) {
+    curve->Compute();
+    PublishCurveTraces();
+  }
+  stateChangeDepth.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void Tarvo::OnPresetChange() {

@@ -176,8 +176,8 @@ TEST_F(TarvoPresetFiles, RefusedProgramFilesLeaveEverythingAsItWas) {
       {"parameter block cut after the range", cut},
       // The default curve's chunk starts at 68: its first node's gain at 76,
       // its second node's frequency at 80.
-      {"a node gain that is not a number", with(76, &kNaN, 4)},
-      {"a node frequency that is not a number", with(80, &kNaN, 4)},
+      {"a node gain that is not a number", with(76, reinterpret_cast<const char*>(&kNaN), 4)},
+      {"a node frequency that is not a number", with(80, reinterpret_cast<const char*>(&kNaN), 4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

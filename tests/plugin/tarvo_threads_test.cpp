@@ -339,6 +339,7 @@ TEST(TarvoThreads, AutomatedRenderIsTheSameWithTheIdleTimerRunningOrStopped) {
   // The automation is heard.
   ASSERT_EQ(stopped.size(), plain.size());
   EXPECT_FALSE(stopped == plain);
+}
 
 // The real loaders on the UI thread (preset recall, host state restore,
 // program and bank files, band-list files; good and damaged ones) while the
