@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace kit {
 
@@ -20,10 +22,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Reverses a contour when its signed area is negative, so that every piece
-// of a stroke winds the same way and overlapping pieces fill once.
-void Orient(std::vector<double>& xy) {
-  const std::size_t n = xy.size() / 2;
+// Reverses a contour of n points when its signed area is negative, so that
+// every piece of a stroke winds the same way and overlapping pieces fill once.
+void Orient(double* xy, std::size_t n) {
   double area = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
@@ -37,9 +38,13 @@ void Orient(std::vector<double>& xy) {
   }
 }
 
-void AddOriented(IRasterizer& raster, std::vector<double> xy) {
-  Orient(xy);
-  raster.AddContour(xy.data(), static_cast<int>(xy.size() / 2));
+// Adds a small closed piece (up to 8 points, x y pairs) wound positively.
+void AddOriented(IRasterizer& raster, std::initializer_list<double> pts) {
+  std::array<double, 16> xy{};
+  const std::size_t count = std::min(pts.size(), xy.size());
+  std::copy_n(pts.begin(), count, xy.begin());
+  Orient(xy.data(), count / 2);
+  raster.AddContour(xy.data(), static_cast<int>(count / 2));
 }
 
 // Number of segments that keeps a circle of radius r pixels within 1/20

@@ -146,12 +146,8 @@ void IRasterizer::Fill(APIBitmap& target, const IPixelClip& clipIn, const IPremu
   std::size_t next = 0;
 
   for (int py = rowStart; py < rowEnd; ++py) {
-    // Active edges: those overlapping this row.
-    while (next < mEdges.size() && mEdges[next].y0 < py + 1.0)
-      mActive.push_back(static_cast<int>(next++));
-    mActive.erase(std::remove_if(mActive.begin(), mActive.end(), [&](int i) { return mEdges[i].y1 <= py; }),
-                  mActive.end());
-    if (mActive.empty())
+    // Nothing to do until the next edge starts.
+    if (mActive.empty() && next < mEdges.size() && mEdges[next].y0 >= py + 1.0)
       continue;
 
     int touchedL = clip.R, touchedR = clip.L - 1;
@@ -180,18 +176,41 @@ void IRasterizer::Fill(APIBitmap& target, const IPixelClip& clipIn, const IPremu
 
     for (int s = 0; s < kSubScanlines; ++s) {
       const double ys = py + (s + 0.5) / kSubScanlines;
-      mCrossings.clear();
-      for (int i : mActive) {
-        const Edge& e = mEdges[i];
-        if (ys >= e.y0 && ys < e.y1)
-          mCrossings.push_back(Crossing{e.x0 + (ys - e.y0) * e.dxdy, e.dir});
+      // The active edges are those with y0 <= ys < y1: drop the ones that
+      // ended, take in the ones that start, and move each to its crossing.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < mActive.size(); ++i) {
+        const Edge& e = mEdges[static_cast<std::size_t>(mActive[i].edge)];
+        if (e.y1 <= ys)
+          continue;
+        mActive[kept] = mActive[i];
+        mActive[kept].x = e.x0 + (ys - e.y0) * e.dxdy;
+        ++kept;
       }
-      if (mCrossings.size() < 2)
+      mActive.resize(kept);
+      for (; next < mEdges.size() && mEdges[next].y0 <= ys; ++next) {
+        const Edge& e = mEdges[next];
+        if (e.y1 > ys)
+          mActive.push_back(ActiveEdge{e.x0 + (ys - e.y0) * e.dxdy, static_cast<int>(next), e.dir});
+      }
+      if (mActive.size() < 2)
         continue;
-      std::sort(mCrossings.begin(), mCrossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+      // From one sub-scanline to the next the order barely changes: an
+      // insertion sort is close to linear here.
+      for (std::size_t i = 1; i < mActive.size(); ++i) {
+        if (!(mActive[i].x < mActive[i - 1].x))
+          continue;
+        const ActiveEdge moving = mActive[i];
+        std::size_t j = i;
+        do {
+          mActive[j] = mActive[j - 1];
+          --j;
+        } while (j > 0 && moving.x < mActive[j - 1].x);
+        mActive[j] = moving;
+      }
       int winding = 0;
       double spanStart = 0.0;
-      for (const Crossing& c : mCrossings) {
+      for (const ActiveEdge& c : mActive) {
         const int before = winding;
         winding += c.dir;
         if (before == 0 && winding != 0)

@@ -53,8 +53,10 @@ private:
     double dxdy;
     int dir;               // +1 when the contour runs downwards here, -1 upwards
   };
-  struct Crossing {
+  // An edge crossing the current sub-scanline at x.
+  struct ActiveEdge {
     double x;
+    int edge;
     int dir;
   };
 
@@ -67,8 +69,7 @@ private:
   // Scratch buffers, kept between fills.
   std::vector<float> mCover;
   std::vector<float> mDelta;
-  std::vector<Crossing> mCrossings;
-  std::vector<int> mActive;
+  std::vector<ActiveEdge> mActive; // ordered by x
 };
 
 // Composites one pixel: out = src * k + dst * (1 - srcAlpha * k).
