@@ -52,29 +52,46 @@ namespace baseline {
 #undef KERNEL_WIDE
 }  // namespace baseline
 
+// clang takes target attributes through its own pragma.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 namespace wide {
 #define KERNEL_WIDE 1
 #include "engine/SpectralKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // GCC 12's AVX-512 intrinsics start their results from an "undefined" value,
 // which its uninitialised-use check reports once they are inlined.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+#endif
 namespace wide512 {
 #define KERNEL_WIDE 2
 #include "engine/SpectralKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
 #pragma GCC diagnostic pop
+#endif
 
 // One build of the loops.
 struct TKernels {
