@@ -9,7 +9,14 @@
 #include "editor/ModifyerNode.h"
 #include "editor/ModifyerPreset.h"
 #include "editor/PresetControl.h"
+#include "editor/TComboControl.h"
 #include "editor/TEQControl.h"
+#include "editor/TEditControl.h"
+#include "editor/THelpButtonControl.h"
+#include "editor/TKnobControl.h"
+#include "editor/TPresetSelectorControl.h"
+#include "editor/TSwitchControl.h"
+#include "editor/TVUMeter.h"
 #include "kit/core/IPlugModule.h"
 #include "kit/graphics/IControl.h"
 #include "plugin/Tarvo.h"
@@ -97,16 +104,27 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   eqControl->nodeDialog = nodeDialog;
 
   // 4: VU meter.
+  g.AttachControl(new TVUMeter(kit::IRECT(610.f, 40.f, 690.f, 348.f), meterScaleBitmap));
 
   // 5, 6: "Range Max" and "Range Min" fields.
+  g.AttachControl(new TEditControl(56.f, 386.f, 58.f, 15.f, kParamRangeMax, editorTextStyle));
+  g.AttachControl(new TEditControl(56.f, 413.f, 58.f, 15.f, kParamRangeMin, editorTextStyle));
 
   // 7, 8: "FFT Size" and "Window Type" drop-downs.
+  g.AttachControl(new TComboControl(258.f, 383.f, 110.f, 21.f, kParamFftSize, editorTextStyle));
+  g.AttachControl(new TComboControl(258.f, 410.f, 110.f, 21.f, kParamWindowType, editorTextStyle));
 
   // 9 to 11: "Logarithmic Level", "Spline Curves" and "Limiter" switches.
+  g.AttachControl(new TSwitchControl(538.f, 358.f, switchBitmap, kParamLogLevel));
+  g.AttachControl(new TSwitchControl(538.f, 378.f, switchBitmap, kParamSplineCurves));
+  g.AttachControl(new TSwitchControl(538.f, 398.f, switchBitmap, kParamLimiter));
 
   // 12: Bypass switch (BypassAction).
+  g.AttachControl(new TSwitchControl(538.f, 418.f, switchBitmap, [this](kit::IControl* pControl) { BypassAction(pControl); }));
 
   // 13: dry/wet knob ("knob_56.png").
+  const kit::IBitmap knobBitmap = g.LoadBitmap("knob_56.png", 101);
+  g.AttachControl(new TKnobControl(623.f, 381.f, knobBitmap, kParamDryWet, kit::EDirection::Vertical, 4.0));
 
   // 14: preset bar; its preset-dialog link is set right after it is attached.
   presetBar = new TPresetControl(kit::IRECT(424.f, 6.f, 660.f, 27.f), prevBitmap, nextBitmap, actionsBitmap,
@@ -115,6 +133,8 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   presetBar->presetDialog = presetDialog;
 
   // 15: help button ("btn_help.png").
+  const kit::IBitmap helpBitmap = g.LoadBitmap("btn_help.png");
+  g.AttachControl(new THelpButtonControl(671.f, 6.f, helpBitmap));
 
   // 16: about box ("about.png").
   {
@@ -125,6 +145,9 @@ void Tarvo::LayoutEditor(kit::IGraphics* pGraphics) {
   }
 
   // 17: curve-slot selector ("preset_selector.png").
+  const kit::IBitmap slotSelectorBitmap = g.LoadBitmap("preset_selector.png");
+  slotSelector = new TPresetSelectorControl(260.f, 6.f, slotSelectorBitmap);
+  g.AttachControl(slotSelector);
 
   (void)editorTextStyle;  // for controls 2, 3, 5 to 8, 14 and 16
 }

@@ -4,6 +4,8 @@
 #include "editor/AboutBox.h"
 #include "editor/PresetControl.h"
 #include "editor/TEQControl.h"
+#include "editor/TPresetSelectorControl.h"
+#include "engine/EQCurve.h"
 #include "kit/core/IPlugThreads.h"
 #include "plugin/Tarvo.h"
 
@@ -47,8 +49,8 @@ void Tarvo::EditorCurveChanged() {
 }
 
 void Tarvo::EditorShowSlot(int slot) {
-  (void)slot;
   if (!slotSelector) return;
+  slotSelector->Select(slot);
 }
 
 void Tarvo::EditorShowAboutBox() {
@@ -68,4 +70,12 @@ void Tarvo::EditorPresetChanged() {
     eqControl->MarkDirty(false);
   }
   if (presetBar) presetBar->MarkDirty(false);  // the new name
+  if (slotSelector) {
+    int slot = -1;
+    {
+      auto lock = LockCurve();
+      slot = curve->currentSlot;
+    }
+    EditorShowSlot(slot);
+  }
 }

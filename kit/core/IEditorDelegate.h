@@ -111,6 +111,15 @@ public:
     (void)paramIdx;
     (void)normalizedValue;
   }
+  // A right press on a control bound to the parameter, at (x, y) in pixels
+  // of the editor's window: the host's context menu of the parameter, where
+  // the format has one. True when the host showed it.
+  virtual bool PopupHostContextMenuForParam(int paramIdx, float x, float y) {
+    (void)paramIdx;
+    (void)x;
+    (void)y;
+    return false;
+  }
   // MIDI from the editor to the processor, delivered at the next block.
   virtual bool SendMidiMsgFromUI(const IMidiMsg& msg) {
     (void)msg;

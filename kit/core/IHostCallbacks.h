@@ -26,6 +26,16 @@ public:
   // The program-changed notice: the current program changed or was renamed.
   // VST3: nothing; VST2: the host callback's update-display opcode.
   virtual void InformHostOfPresetChange() = 0;
+  // A right press on an editor control bound to the parameter: the host may
+  // show its own context menu of that parameter at (x, y), in pixels of the
+  // editor's window. True when it did. VST3: the component handler's
+  // context menu; VST2 has none.
+  virtual bool PopupHostContextMenuForParam(int paramIdx, float x, float y) {
+    (void)paramIdx;
+    (void)x;
+    (void)y;
+    return false;
+  }
   // The editor asks for a new window size; true when the host agreed.
   virtual bool EditorResize(int width, int height) {
     (void)width;

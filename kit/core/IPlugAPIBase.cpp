@@ -132,6 +132,10 @@ void IPlugAPIBase::InformHostOfParamChangeFromUI(int paramIdx, double normalized
   InformHostOfParamChange(paramIdx, normalizedValue);
 }
 
+bool IPlugAPIBase::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
+  return mHostCallbacks && GetParam(paramIdx) && mHostCallbacks->PopupHostContextMenuForParam(paramIdx, x, y);
+}
+
 bool IPlugAPIBase::SendMidiMsgFromUI(const IMidiMsg& msg) { return mMidiMsgsFromEditor.Push(msg); }
 
 bool IPlugAPIBase::SendSysexMsgFromUI(const ISysEx& msg) { return mSysExDataFromEditor.Push(SysExData(msg)); }

@@ -84,6 +84,7 @@ public:
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
   void InformHostOfParamChangeFromUI(int paramIdx, double normalizedValue) override;
+  bool PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
   bool SendMidiMsgFromUI(const IMidiMsg& msg) override;
   bool SendSysexMsgFromUI(const ISysEx& msg) override;
 

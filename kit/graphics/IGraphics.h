@@ -223,8 +223,9 @@ public:
   void ReleaseMouseCapture();
 
   // A right press on a control bound to a parameter does not reach the
-  // control: it goes here (a wrapper may show the host's menu for the
-  // parameter; without one nothing happens).
+  // control: it goes here (editor units) when a function is set, else to the
+  // delegate's PopupHostContextMenuForParam (window pixels), where the
+  // format may show the host's menu of the parameter.
   using HostContextMenuFunc = std::function<void(int paramIdx, float x, float y)>;
   void SetHostContextMenuFunc(HostContextMenuFunc func) { mHostContextMenuFunc = std::move(func); }
 

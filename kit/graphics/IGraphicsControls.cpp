@@ -269,6 +269,8 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (!kitControl && mod.R && pControl->GetParamIdx(0) > kNoParameter) {
     if (mHostContextMenuFunc)
       mHostContextMenuFunc(pControl->GetParamIdx(0), x, y);
+    else
+      mDelegate->PopupHostContextMenuForParam(pControl->GetParamIdx(0), x * GetDrawScale(), y * GetDrawScale());
     return;
   }
   mCapturedControl = pControl;

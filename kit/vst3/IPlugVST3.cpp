@@ -504,7 +504,8 @@ tresult IPlugVST3::setComponentHandler(IComponentHandler* handler) {
 
 IPlugView* IPlugVST3::createView(FIDString name) {
   if (!name || std::strcmp(name, kViewTypeEditor) != 0 || !mPlug->HasUI()) return nullptr;
-  return new (std::nothrow) IPlugVST3View(*mPlug, Unknown(), mEditorBaseWidth, mEditorBaseHeight);
+  return new (std::nothrow) IPlugVST3View(*mPlug, Unknown(), mEditorBaseWidth, mEditorBaseHeight,
+                                          [this](IPlugView* view) { mAttachedView = view; });
 }
 
 // --- Reports to the host (UI thread) -----------------------------------------------------
@@ -519,6 +520,24 @@ void IPlugVST3::HostCallbacks::BeginInformHostOfParamChange(int paramIdx) {
 
 void IPlugVST3::HostCallbacks::EndInformHostOfParamChange(int paramIdx) {
   if (mOwner.mHandler) mOwner.mHandler->endEdit(static_cast<ParamID>(paramIdx));
+}
+
+bool IPlugVST3::HostCallbacks::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
+  if (!mOwner.mHandler) return false;
+  IComponentHandler3* handler3 = nullptr;
+  if (mOwner.mHandler->queryInterface(IComponentHandler3::iid.data(), reinterpret_cast<void**>(&handler3)) !=
+          kResultOk ||
+      !handler3)
+    return false;
+  const ParamID id = static_cast<ParamID>(paramIdx);
+  IContextMenu* menu = handler3->createContextMenu(mOwner.mAttachedView, &id);
+  bool shown = false;
+  if (menu) {
+    shown = menu->popup(static_cast<UCoord>(std::lround(x)), static_cast<UCoord>(std::lround(y))) == kResultOk;
+    menu->release();
+  }
+  handler3->release();
+  return shown;
 }
 
 void IPlugVST3::HostCallbacks::InformHostOfLatencyChange(int) {

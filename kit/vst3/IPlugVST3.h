@@ -29,6 +29,7 @@
 #include "kit/core/IHostCallbacks.h"
 #include "kit/core/IPlugAPIBase.h"
 #include "kit/vst3/Vst3Interfaces.h"
+#include "kit/vst3/Vst3PlugView.h"
 
 namespace kit {
 
@@ -155,6 +156,7 @@ private:
     void EndInformHostOfParamChange(int paramIdx) override;
     void InformHostOfLatencyChange(int latencySamples) override;
     void InformHostOfPresetChange() override {}
+    bool PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
   private:
     IPlugVST3& mOwner;
@@ -168,6 +170,7 @@ private:
   std::unique_ptr<IPlugAPIBase> mPlug;
   HostCallbacks mCallbacks{*this};
   vst3::IComponentHandler* mHandler = nullptr;
+  vst3::IPlugView* mAttachedView = nullptr;  // the editor view while it shows the editor (not counted)
   vst3::FUnknown* mHostContext = nullptr;
   std::string mHostName;
   bool mHostIsWaveLab = false;

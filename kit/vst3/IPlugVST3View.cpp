@@ -8,14 +8,22 @@ namespace kit {
 
 using namespace vst3;
 
-IPlugVST3View::IPlugVST3View(IEditorDelegate& editor, FUnknown* owner, int baseWidth, int baseHeight)
-    : mEditor(editor), mOwner(owner), mBaseWidth(std::max(1, baseWidth)), mBaseHeight(std::max(1, baseHeight)) {
+IPlugVST3View::IPlugVST3View(IEditorDelegate& editor, FUnknown* owner, int baseWidth, int baseHeight,
+                             AttachFunc onAttach)
+    : mEditor(editor),
+      mOwner(owner),
+      mOnAttach(std::move(onAttach)),
+      mBaseWidth(std::max(1, baseWidth)),
+      mBaseHeight(std::max(1, baseHeight)) {
   if (mOwner) mOwner->addRef();
 }
 
 IPlugVST3View::~IPlugVST3View() {
   // A host that releases the view without removing it first.
-  if (mAttached) mEditor.CloseWindow();
+  if (mAttached) {
+    mEditor.CloseWindow();
+    if (mOnAttach) mOnAttach(nullptr);
+  }
   if (mOwner) mOwner->release();
 }
 
@@ -51,6 +59,7 @@ tresult IPlugVST3View::attached(void* parent, FIDString type) {
     return kResultFalse;
   }
   mAttached = true;
+  if (mOnAttach) mOnAttach(this);
   return kResultOk;
 }
 
@@ -58,6 +67,7 @@ tresult IPlugVST3View::removed() {
   if (!mAttached) return kResultFalse;
   mAttached = false;
   mEditor.CloseWindow();
+  if (mOnAttach) mOnAttach(nullptr);
   return kResultOk;
 }
 

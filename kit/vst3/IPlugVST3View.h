@@ -11,6 +11,7 @@
 // Threading: the host's UI thread only.
 
 #include <atomic>
+#include <functional>
 
 #include "kit/core/IEditorDelegate.h"
 #include "kit/vst3/Vst3PlugView.h"
@@ -21,8 +22,11 @@ class IPlugVST3View final : public vst3::IPlugView {
 public:
   // editor: the plug-in whose editor the view shows; owner: the wrapper,
   // held (one reference) for the view's life. baseWidth x baseHeight: the
-  // editor's size at scale 1.
-  IPlugVST3View(IEditorDelegate& editor, vst3::FUnknown* owner, int baseWidth, int baseHeight);
+  // editor's size at scale 1. onAttach: told of the view when it shows the
+  // editor, and of none when it stops.
+  using AttachFunc = std::function<void(vst3::IPlugView* view)>;
+  IPlugVST3View(IEditorDelegate& editor, vst3::FUnknown* owner, int baseWidth, int baseHeight,
+                AttachFunc onAttach = nullptr);
   IPlugVST3View(const IPlugVST3View&) = delete;
   IPlugVST3View& operator=(const IPlugVST3View&) = delete;
 
@@ -56,6 +60,7 @@ private:
 
   IEditorDelegate& mEditor;
   vst3::FUnknown* mOwner;
+  AttachFunc mOnAttach;
   vst3::IPlugFrame* mFrame = nullptr;  // the host's, not counted (it outlives the attachment)
   int mBaseWidth;
   int mBaseHeight;

@@ -394,6 +394,52 @@ public:
 
 class IPlugView;  // Vst3PlugView.h
 
+// Context menus the host offers the editor (for a parameter: the host's own
+// items, e.g. automation; the plug-in may add items before it pops up).
+struct ContextMenuItem {
+  enum Flags : int32 {
+    kIsSeparator = 1 << 0,
+    kIsDisabled = 1 << 1,
+    kIsChecked = 1 << 2,
+    kIsGroupStart = 1 << 3 | kIsDisabled,
+    kIsGroupEnd = 1 << 4 | kIsSeparator,
+  };
+  String128 name;
+  int32 tag;
+  int32 flags;
+};
+
+class IContextMenuTarget : public FUnknown {
+public:
+  static constexpr Uid iid = Uid::FromWords(0x3CDF2E75, 0x85D34144, 0xBF86D36B, 0xD7C4894D);
+
+  virtual tresult KIT_VST3_CALL executeMenuItem(int32 tag) = 0;
+};
+
+using UCoord = int32;
+
+class IContextMenu : public FUnknown {
+public:
+  static constexpr Uid iid = Uid::FromWords(0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D);
+
+  virtual int32 KIT_VST3_CALL getItemCount() = 0;
+  virtual tresult KIT_VST3_CALL getItem(int32 index, ContextMenuItem& item, IContextMenuTarget** target) = 0;
+  virtual tresult KIT_VST3_CALL addItem(const ContextMenuItem& item, IContextMenuTarget* target) = 0;
+  virtual tresult KIT_VST3_CALL removeItem(const ContextMenuItem& item, IContextMenuTarget* target) = 0;
+  // Shows the menu at (x, y) in the view's coordinates and runs the choice.
+  virtual tresult KIT_VST3_CALL popup(UCoord x, UCoord y) = 0;
+};
+
+// The component handler's context-menu extension (queried from the handler).
+class IComponentHandler3 : public FUnknown {
+public:
+  static constexpr Uid iid = Uid::FromWords(0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB);
+
+  // A new menu (one reference, the caller's) for the view, with the host's
+  // items for the parameter when paramID is given; null when none.
+  virtual IContextMenu* KIT_VST3_CALL createContextMenu(IPlugView* plugView, const ParamID* paramID) = 0;
+};
+
 class IEditController : public IPluginBase {
 public:
   static constexpr Uid iid = Uid::FromWords(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
@@ -432,6 +478,8 @@ static_assert(offsetof(AudioBusBuffers, silenceFlags) == 8);
 static_assert(sizeof(AudioBusBuffers) == 24);
 static_assert(offsetof(ProcessData, inputs) == 24);
 static_assert(sizeof(ProcessData) == 80);
+static_assert(offsetof(ContextMenuItem, tag) == 256);
+static_assert(sizeof(ContextMenuItem) == 264);
 
 // Text helpers for the fixed-size fields: bounded copies that zero-fill the
 // rest of the field and always leave a terminator.

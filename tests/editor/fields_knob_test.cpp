@@ -1,0 +1,333 @@
+// The value fields, the drop-down fields and the dry/wet knob, driven
+// through the kit's event dispatch on the headless backend.
+
+#include "editor/TComboControl.h"
+#include "editor/TEditControl.h"
+#include "editor/TKnobControl.h"
+#include "editor_fixture.h"
+#include "kit/graphics/IPopupMenu.h"
+#include "kit/graphics/IPopupMenuControl.h"
+#include "kit/graphics/ITextEntryControl.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using editortest::EditorFixture;
+
+class Fields : public EditorFixture {
+protected:
+  // Presses the field, types the text into the entry that opened and
+  // finishes with the key.
+  void TypeInto(int paramIdx, const char* text, int finalKey = kit::kVK_RETURN) {
+    TEditControl* field = Find<TEditControl>(paramIdx);
+    ASSERT_NE(field, nullptr);
+    const kit::IRECT r = field->GetRECT();
+    ui->Click(r.MW(), r.MH());
+    ASSERT_TRUE(ui->TextEntryIsShown());
+    ui->TypeText(text);
+    ui->KeyDown(kit::IKeyPress("", finalKey));
+  }
+};
+
+TEST_F(Fields, TextsAndTextRectangles) {
+  Open();
+  const struct {
+    int param;
+    double value;
+    const char* text;
+    kit::IRECT textRect;
+  } cases[] = {
+      {kParamRangeMax, 15.0, "15.0", {56, 386, 114, 401}},
+      {kParamRangeMin, -15.0, "-15.0", {56, 413, 114, 428}},
+      {kParamFftSize, 4, "8192", {258, 383, 347, 404}},
+      {kParamWindowType, 4, "Blackman", {258, 410, 347, 431}},
+  };
+  for (const auto& c : cases) {
+    auto* field = Find<TEditControl>(c.param);
+    ASSERT_NE(field, nullptr) << c.param;
+    EXPECT_EQ(field->DisplayText(), c.text) << c.param;
+    EXPECT_EQ(field->textRect, c.textRect) << c.param;
+    EXPECT_FALSE(field->GetPromptDisabled());
+    EXPECT_TRUE(field->GetMouseDblAsSingleClick());
+  }
+  EXPECT_EQ(dynamic_cast<TComboControl*>(Find<TEditControl>(kParamFftSize)) != nullptr, true);
+  EXPECT_EQ(dynamic_cast<TComboControl*>(Find<TEditControl>(kParamRangeMax)), nullptr);
+}
+
+TEST_F(Fields, TypedValuesAreReadClampedAndSentAsOneEdit) {
+  kit::IGraphicsHeadless& g = Open();
+  const struct {
+    int param;
+    const char* typed;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {kParamRangeMax, "20.04", 20.04, "20.0"},
+      {kParamRangeMax, "99", 60.0, "60.0"},       // clamped to the range
+      {kParamRangeMin, "-200", -150.0, "-150.0"}, // clamped to the range
+      {kParamRangeMin, "-7.5.3", -7.5, "-7.5"},   // the rest after the number is ignored
+      {kParamRangeMax, "abc12", 12.0, "12.0"},    // letters are never typed
+      {kParamRangeMin, "+", 0.0, "0.0"},          // no number reads as 0
+  };
+  for (const auto& c : cases) {
+    Forget();
+    TypeInto(c.param, c.typed);
+    EXPECT_FALSE(g.TextEntryIsShown());
+    EXPECT_NEAR(Value(c.param), c.value, 1e-9) << c.typed;
+    EXPECT_EQ(Find<TEditControl>(c.param)->DisplayText(), c.shown) << c.typed;
+    char perform[64];
+    std::snprintf(perform, sizeof(perform), "perform %d %.4f", c.param, Normalized(c.param, c.value));
+    // The press is a gesture of its own; the value comes with the commit.
+    const std::vector<std::string> expected = {"begin " + std::to_string(c.param), "end " + std::to_string(c.param),
+                                               "begin " + std::to_string(c.param), perform,
+                                               "end " + std::to_string(c.param)};
+    EXPECT_EQ(host.Take(), expected) << c.typed;
+    EXPECT_EQ(plug.hooks, std::vector<int>{c.param}) << c.typed;
+  }
+}
+
+TEST_F(Fields, EscapeAndAClosedMenuChangeNothing) {
+  kit::IGraphicsHeadless& g = Open();
+  Forget();
+  TypeInto(kParamRangeMax, "33", kit::kVK_ESCAPE);
+  EXPECT_FALSE(g.TextEntryIsShown());
+  EXPECT_DOUBLE_EQ(Value(kParamRangeMax), 15.0);
+
+  const kit::IRECT r = Find<TEditControl>(kParamFftSize)->GetRECT();
+  g.Click(r.MW(), r.MH());
+  ASSERT_TRUE(g.PopupMenuIsShown());
+  g.Click(5.f, 440.f); // outside the menu's panel
+  EXPECT_FALSE(g.PopupMenuIsShown());
+  g.Click(r.MW(), r.MH());
+  ASSERT_TRUE(g.PopupMenuIsShown());
+  g.KeyDown(kit::IKeyPress("", kit::kVK_ESCAPE));
+  EXPECT_FALSE(g.PopupMenuIsShown());
+
+  EXPECT_DOUBLE_EQ(Value(kParamFftSize), 4.0);
+  EXPECT_TRUE(plug.hooks.empty());
+  for (const std::string& call : host.Take())
+    EXPECT_EQ(call.rfind("perform", 0), std::string::npos) << call;
+}
+
+TEST_F(Fields, FftSizeMenuListsTheSizesAndSetsThePick) {
+  kit::IGraphicsHeadless& g = Open();
+  const kit::IRECT r = Find<TEditControl>(kParamFftSize)->GetRECT();
+  g.Click(r.MW(), r.MH());
+  kit::IPopupMenuControl* menuControl = g.GetPopupMenuControl();
+  ASSERT_TRUE(g.PopupMenuIsShown());
+  kit::IPopupMenu* menu = menuControl->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  const char* names[] = {"512", "1024", "2048", "4096", "8192"};
+  ASSERT_EQ(menu->NItems(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(menu->GetItemText(i), names[i]);
+    EXPECT_EQ(menu->IsItemChecked(i), i == 4) << i;
+  }
+  Forget();
+  const kit::IRECT item = menuControl->GetItemRECT(2);
+  g.Click(item.MW(), item.MH());
+  EXPECT_FALSE(g.PopupMenuIsShown());
+  EXPECT_DOUBLE_EQ(Value(kParamFftSize), 2.0);
+  EXPECT_EQ(Find<TEditControl>(kParamFftSize)->DisplayText(), "2048");
+  EXPECT_EQ(plug.hooks, std::vector<int>{kParamFftSize});
+  char perform[64];
+  std::snprintf(perform, sizeof(perform), "perform 2 %.4f", Normalized(kParamFftSize, 2.0));
+  EXPECT_EQ(host.Take(), (std::vector<std::string>{"begin 2", perform, "end 2"}));
+}
+
+TEST_F(Fields, ARefusedRangeShowsTheRevertedValueAtTheNextIdleTick) {
+  kit::IGraphicsHeadless& g = Open();
+  TypeInto(kParamRangeMin, "0");
+  ASSERT_DOUBLE_EQ(Value(kParamRangeMin), 0.0);
+  g.messageBoxAnswers.push_back(kit::kOK);
+  TypeInto(kParamRangeMax, "0");
+  ASSERT_EQ(g.messageBoxes.size(), 1u);
+  EXPECT_EQ(g.messageBoxes[0].text, "Can't set to zero Max value if Min value is zero!");
+  EXPECT_DOUBLE_EQ(Value(kParamRangeMax), 15.0);
+  // The field shows the value put back (at the latest after the next idle tick).
+  g.AdvanceTime(20);
+  EXPECT_EQ(Find<TEditControl>(kParamRangeMax)->DisplayText(), "15.0");
+  EXPECT_DOUBLE_EQ(Value(kParamRangeMax), 15.0);
+}
+
+TEST_F(Fields, RightPressAsksTheHostAndOpensNothing) {
+  kit::IGraphicsHeadless& g = Open();
+  Forget();
+  for (int param : {kParamRangeMax, kParamFftSize, kParamDryWet}) {
+    const kit::IControl* c = param == kParamDryWet ? static_cast<kit::IControl*>(Find<TKnobControl>())
+                                                   : Find<TEditControl>(param);
+    ASSERT_NE(c, nullptr);
+    g.Click(c->GetRECT().MW(), c->GetRECT().MH(), kit::IMouseMod(false, true));
+    EXPECT_FALSE(g.TextEntryIsShown());
+    EXPECT_FALSE(g.PopupMenuIsShown());
+    char call[64];
+    std::snprintf(call, sizeof(call), "context menu %d at %.0f,%.0f", param, c->GetRECT().MW(), c->GetRECT().MH());
+    EXPECT_EQ(host.Take(), std::vector<std::string>{call});
+  }
+  EXPECT_TRUE(plug.hooks.empty());
+}
+
+// --- Knob ------------------------------------------------------------------------------
+
+class Knob : public EditorFixture {
+protected:
+  TKnobControl& OpenKnob() {
+    Open();
+    knob = Find<TKnobControl>(kParamDryWet);
+    if (!knob)
+      throw std::runtime_error("no knob");
+    return *knob;
+  }
+  void SetDryWet(double percent) {
+    plug.SetParameterValue(kParamDryWet, Normalized(kParamDryWet, percent));
+    knob->SetValue(Normalized(kParamDryWet, percent));
+    Forget();
+  }
+  // Drags from the knob's centre by dy pixels in steps of 4. The pointer
+  // stays where it was hidden, so every move starts from there.
+  void Drag(float dy, const kit::IMouseMod& keys = kit::IMouseMod()) {
+    const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+    const float step = dy > 0 ? 4.f : -4.f;
+    ui->MouseDown(x, y);
+    for (float moved = 0.f; std::fabs(moved) < std::fabs(dy); moved += step)
+      ui->MouseMove(x, y + step, keys);
+    ui->MouseUp(x, y);
+  }
+  TKnobControl* knob = nullptr;
+};
+
+TEST_F(Knob, SettingsOfTheLayout) {
+  TKnobControl& k = OpenKnob();
+  EXPECT_EQ(k.GetRECT(), kit::IRECT(623, 381, 679, 437));
+  EXPECT_EQ(k.GetDirection(), kit::EDirection::Vertical);
+  EXPECT_DOUBLE_EQ(k.GetGearing(), 4.0);
+  EXPECT_EQ(k.GetBitmap().N(), 101);
+  EXPECT_FALSE(k.GetMouseDblAsSingleClick());
+  EXPECT_DOUBLE_EQ(k.GetValue(), 1.0); // 100 % from the editor's opening
+}
+
+TEST_F(Knob, DragCoversTheRangeIn224PixelsOr2240WithShiftOrCtrl) {
+  OpenKnob();
+  const struct {
+    double from;
+    float dy;
+    kit::IMouseMod keys;
+    double to;
+  } cases[] = {
+      {0.0, -224.f, {}, 100.0},
+      {0.0, -112.f, {}, 50.0},
+      {0.0, -224.f, {false, false, true}, 10.0},  // Shift
+      {0.0, -224.f, {false, false, false, true}, 10.0}, // Ctrl
+      {100.0, 224.f, {}, 0.0},
+      {50.0, -400.f, {}, 100.0}, // held to the range
+  };
+  for (const auto& c : cases) {
+    SetDryWet(c.from);
+    Drag(c.dy, c.keys);
+    EXPECT_NEAR(Value(kParamDryWet), c.to, 1e-9) << c.from << " " << c.dy;
+    // One gesture: begin at the press, values, end at the release.
+    const std::vector<std::string> calls = host.Take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "begin 7");
+    EXPECT_EQ(calls.back(), "end 7");
+    EXPECT_EQ(plug.hooks.size(), calls.size() - 2);
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i)
+      EXPECT_EQ(calls[i].rfind("perform 7 ", 0), 0u) << calls[i];
+  }
+}
+
+TEST_F(Knob, WheelNotchesOfOnePercentOrATenthWithCtrl) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+  const struct {
+    double from;
+    float notches;
+    kit::IMouseMod keys;
+    double to;
+  } cases[] = {
+      {50.0, 1.f, {}, 51.0},
+      {50.0, -3.f, {}, 47.0},
+      {50.0, 1.f, {false, false, false, true}, 50.1},
+      {50.0, 1.f, {false, false, true}, 50.1},
+      {99.5, 1.f, {}, 100.0},
+      {0.5, -2.f, {}, 0.0},
+  };
+  for (const auto& c : cases) {
+    SetDryWet(c.from);
+    g.Wheel(x, y, c.notches, c.keys);
+    EXPECT_NEAR(Value(kParamDryWet), c.to, 1e-9) << c.from << " " << c.notches;
+    EXPECT_EQ(plug.hooks, std::vector<int>{kParamDryWet});
+    const std::vector<std::string> calls = host.Take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "begin 7");
+    EXPECT_EQ(calls.back(), "end 7");
+  }
+}
+
+TEST_F(Knob, DoubleClickSetsTheDefault) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  SetDryWet(25.0);
+  g.Click(knob->GetRECT().MW(), knob->GetRECT().MH());
+  g.DoubleClick(knob->GetRECT().MW(), knob->GetRECT().MH());
+  EXPECT_DOUBLE_EQ(Value(kParamDryWet), 100.0);
+  EXPECT_DOUBLE_EQ(knob->GetValue(), 1.0);
+}
+
+TEST_F(Knob, HostValuesWaitForTheRelease) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+  g.MouseDown(x, y);
+  plug.SetParameterFromHost(kParamDryWet, 0.3);
+  g.AdvanceTime(40);
+  EXPECT_DOUBLE_EQ(knob->GetValue(), 1.0);
+  g.MouseUp(x, y);
+  plug.SetParameterFromHost(kParamDryWet, 0.4);
+  g.AdvanceTime(40);
+  EXPECT_DOUBLE_EQ(knob->GetValue(), 0.4);
+}
+
+TEST_F(Knob, PointerHiddenWhileHeldAndBackWhereItWas) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+  g.MouseDown(x, y);
+  EXPECT_TRUE(g.CursorHidden());
+  g.MouseMove(x, y - 30.f);
+  g.MouseMove(x + 10.f, y - 60.f);
+  g.MouseUp(x + 10.f, y - 60.f);
+  EXPECT_FALSE(g.CursorHidden());
+  EXPECT_FLOAT_EQ(g.PointerX(), x);
+  EXPECT_FLOAT_EQ(g.PointerY(), y);
+}
+
+TEST_F(Knob, FrameFollowsTheValue) {
+  // Frame f = min(101, 1 + int(100 v + 0.5)) of the 101 frames, 56 pixels each:
+  // drawn over a transparent background, the knob's pixels are the frame's.
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const kit::IBitmap& bitmap = knob->GetBitmap();
+  const struct {
+    double value;
+    int frame;
+  } cases[] = {{0.0, 1}, {0.004, 1}, {0.005, 2}, {0.5, 51}, {0.994, 100}, {0.995, 101}, {1.0, 101}};
+  for (const auto& c : cases) {
+    knob->SetValue(c.value);
+    // Draw only the knob onto a cleared frame.
+    g.GetControl(0)->Hide(true);
+    g.Draw({knob->GetRECT()});
+    const kit::APIBitmap& frame = g.GetFrame();
+    const kit::APIBitmap* image = bitmap.GetAPIBitmap();
+    ASSERT_NE(image, nullptr);
+    bool same = true;
+    for (int y = 0; y < 56 && same; ++y)
+      same = std::memcmp(frame.At(623, 381 + y), image->At(0, (c.frame - 1) * 56 + y), 56 * 4) == 0;
+    EXPECT_TRUE(same) << c.value;
+  }
+}
+
+} // namespace
