@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -237,6 +238,18 @@ void Key(HWND wnd, WPARAM vk, int x, int y) {
   PumpMessages(40);
 }
 
+void TypeKeys(HWND wnd, const char* text) {
+  for (const char* c = text; c && *c; ++c) {
+    const SHORT scan = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    if (scan == -1) continue;
+    const UINT vk = LOBYTE(scan);
+    const LPARAM code = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(wnd, WM_KEYDOWN, vk, code | 1);
+    PostMessageW(wnd, WM_KEYUP, vk, code | static_cast<LPARAM>(0xC0000001u));
+  }
+  PumpMessages(40);
+}
+
 // The tooltip window the editor made: a tooltip window owned by the
 // top-level window that holds the editor (Windows gives a pop-up the
 // top-level ancestor of its parent as owner).
@@ -348,6 +361,55 @@ bool Vst3Session::Resize(HWND host, int w, int h) {
   return mView->onSize(&r) == v3::kResultOk;
 }
 
+double Vst3Session::ParamValue(int index) {
+  return mInstance.controller->getParamNormalized(static_cast<v3::ParamID>(index));
+}
+
+std::vector<std::string> Vst3Session::TakeEditGestures() {
+  std::vector<std::string> lines;
+  const auto& gestures = mInstance.handler.gestures;
+  for (; mGesturesTaken < gestures.size(); ++mGesturesTaken) {
+    const ComponentHandler::Gesture& g = gestures[mGesturesTaken];
+    char line[64];
+    if (g.kind == 'p')
+      std::snprintf(line, sizeof line, "perform %u %.3f", g.id, g.value);
+    else
+      std::snprintf(line, sizeof line, "%s %u", g.kind == 'b' ? "begin" : "end", g.id);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+int Vst3Session::Latency() { return static_cast<int>(mInstance.processor->getLatencySamples()); }
+
+bool Vst3Session::SelectPreset(int index) {
+  const ParamDesc* preset = mInstance.Param("Preset");
+  if (!preset || preset->stepCount <= 0) return false;
+  return mInstance.controller->setParamNormalized(preset->id, static_cast<double>(index) / preset->stepCount) ==
+         v3::kResultOk;
+}
+
+bool Vst3Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
+                         std::vector<double>& outR) {
+  constexpr int kBlock = 512;
+  if (!mProcessing) {
+    std::string error;
+    if (!mInstance.Start(44100.0, kBlock, v3::kSample64, error)) return false;
+    mProcessing = true;
+  }
+  const size_t n = std::min(inL.size(), inR.size());
+  outL.assign(n, 0.0);
+  outR.assign(n, 0.0);
+  for (size_t done = 0; done < n;) {
+    const int frames = static_cast<int>(std::min<size_t>(n - done, kBlock));
+    const double* ins[2] = {inL.data() + done, inR.data() + done};
+    double* outs[2] = {outL.data() + done, outR.data() + done};
+    if (!mInstance.Process64(ins, outs, frames)) return false;
+    done += static_cast<size_t>(frames);
+  }
+  return true;
+}
+
 Vst2Session::~Vst2Session() { Close(); }
 
 bool Vst3Session::ProcessAudio(const std::vector<double>& in, std::vector<double>& out) {
@@ -375,6 +437,38 @@ bool Vst2Session::ProcessAudio(const std::vector<double>& in, std::vector<double
   std::vector<double> outR;
   mEffect.Process(in, in, out, outR, 512, true);
   return true;
+}
+
+double Vst2Session::ParamValue(int index) { return mEffect.GetParam(index); }
+
+std::vector<std::string> Vst2Session::TakeEditGestures() {
+  std::vector<std::string> lines;
+  for (const HostCall& call : TakeHostCalls()) {
+    char line[64];
+    if (call.opcode == v2::audioMasterAutomate)
+      std::snprintf(line, sizeof line, "perform %d %.3f", call.index, static_cast<double>(call.opt));
+    else if (call.opcode == v2::audioMasterBeginEdit)
+      std::snprintf(line, sizeof line, "begin %d", call.index);
+    else if (call.opcode == v2::audioMasterEndEdit)
+      std::snprintf(line, sizeof line, "end %d", call.index);
+    else
+      continue;
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+int Vst2Session::Latency() { return mEffect.e->initialDelay; }
+
+bool Vst2Session::SelectPreset(int index) {
+  mEffect.Dispatch(v2::effSetProgram, 0, index);
+  return mEffect.Dispatch(v2::effGetProgram) == index;
+}
+
+bool Vst2Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
+                         std::vector<double>& outR) {
+  mEffect.Process(inL, inR, outL, outR, 512, false);
+  return outL.size() == inL.size();
 }
 
 bool Vst2Session::Load(const std::wstring& path, std::string& error) {

@@ -50,6 +50,8 @@ void Drag(HWND wnd, int x, int y, int toX, int toY);
 // A key goes to the control under the pointer: with a point of the
 // window's client area the pointer is put there first.
 void Key(HWND wnd, WPARAM vk, int x = -1, int y = -1);
+// Types the text key by key (each character's key with its scan code).
+void TypeKeys(HWND wnd, const char* text);
 // One wheel message at a point of the window's client area (delta in
 // WHEEL_DELTA units of 120 per notch; keys are MK_ flags).
 void Wheel(HWND wnd, int x, int y, int delta, WPARAM keys = 0);
@@ -98,6 +100,21 @@ struct EditorSession {
   // 512 while the editor is open, on this thread between its messages;
   // out gets the left output. Processing starts at the first call.
   virtual bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) = 0;
+
+  // --- The host's side, the same for both formats ---
+  // A parameter's normalised value as the host reads it.
+  virtual double ParamValue(int index) = 0;
+  // The edit gestures the plug-in reported since the last call, one line
+  // each: "begin 4", "perform 4 1.000" (VST2: automate), "end 4".
+  virtual std::vector<std::string> TakeEditGestures() = 0;
+  // The latency the plug-in reports now (samples).
+  virtual int Latency() = 0;
+  // Recalls a preset (VST3: the "Preset" parameter; VST2: set program).
+  virtual bool SelectPreset(int index) = 0;
+  // Processes a stereo signal (44.1 kHz, blocks of 512) with the editor
+  // open, on this (the UI) thread between messages.
+  virtual bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
+                      std::vector<double>& outR) = 0;
   HMODULE module = nullptr;
 };
 
@@ -120,6 +137,14 @@ public:
   SIZE Size() override;
   bool Resize(HWND host, int w, int h) override;
   bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
+  double ParamValue(int index) override;
+  std::vector<std::string> TakeEditGestures() override;
+  int Latency() override;
+  bool SelectPreset(int index) override;
+  bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
+              std::vector<double>& outR) override;
+  // The open editor's view (what the plug-in hands the host's context menus).
+  kit::vst3::IPlugView* View() const { return mView; }
 
   // The instance, for the host side of a check (its component handler
   // records the edits the editor reports; Start() before processing).
@@ -133,6 +158,7 @@ private:
   kit::vst3::IPlugView* mView = nullptr;
   std::unique_ptr<HostFrame> mFrame;
   bool mProcessing = false;
+  size_t mGesturesTaken = 0;
 };
 
 class Vst2Session final : public EditorSession {
@@ -145,6 +171,12 @@ public:
   bool RefuseRange() override;
   SIZE Size() override;
   bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
+  double ParamValue(int index) override;
+  std::vector<std::string> TakeEditGestures() override;
+  int Latency() override;
+  bool SelectPreset(int index) override;
+  bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
+              std::vector<double>& outR) override;
 
   // The effect, for the host side of a check (TakeHostCalls() returns what
   // the plug-in called back).

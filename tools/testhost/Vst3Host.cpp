@@ -33,8 +33,62 @@ v3::tresult HostApplication::getName(v3::String128 name) {
   return v3::kResultOk;
 }
 
+v3::tresult ComponentHandler::queryInterface(const v3::TUID iid, void** obj) {
+  if (v3::IComponentHandler3::iid.Equals(iid)) {
+    addRef();
+    *obj = static_cast<v3::IComponentHandler3*>(this);
+    return v3::kResultOk;
+  }
+  return HostObject<v3::IComponentHandler>::queryInterface(iid, obj);
+}
+
+v3::tresult ComponentHandler::beginEdit(v3::ParamID id) {
+  begins.push_back(id);
+  gestures.push_back({'b', id, 0.0});
+  return v3::kResultOk;
+}
+
 v3::tresult ComponentHandler::performEdit(v3::ParamID id, v3::ParamValue value) {
   edits.emplace_back(id, value);
+  gestures.push_back({'p', id, value});
+  return v3::kResultOk;
+}
+
+v3::tresult ComponentHandler::endEdit(v3::ParamID id) {
+  ends.push_back(id);
+  gestures.push_back({'e', id, 0.0});
+  return v3::kResultOk;
+}
+
+v3::IContextMenu* ComponentHandler::createContextMenu(v3::IPlugView* view, const v3::ParamID* paramID) {
+  contextMenus.push_back({view, paramID != nullptr, paramID ? *paramID : 0});
+  menu.addRef();
+  return &menu;
+}
+
+v3::tresult HostContextMenu::getItem(v3::int32 index, v3::ContextMenuItem& item, v3::IContextMenuTarget** target) {
+  if (target) *target = nullptr;
+  if (index < 0 || index >= static_cast<v3::int32>(items.size())) return v3::kInvalidArgument;
+  item = items[static_cast<size_t>(index)];
+  return v3::kResultOk;
+}
+
+v3::tresult HostContextMenu::addItem(const v3::ContextMenuItem& item, v3::IContextMenuTarget*) {
+  items.push_back(item);
+  return v3::kResultOk;
+}
+
+v3::tresult HostContextMenu::removeItem(const v3::ContextMenuItem& item, v3::IContextMenuTarget*) {
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (it->tag == item.tag) {
+      items.erase(it);
+      return v3::kResultOk;
+    }
+  return v3::kResultFalse;
+}
+
+v3::tresult HostContextMenu::popup(v3::UCoord x, v3::UCoord y) {
+  popups.push_back(POINT{x, y});
   return v3::kResultOk;
 }
 

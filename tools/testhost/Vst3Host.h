@@ -53,27 +53,55 @@ private:
   std::string mName;
 };
 
-class ComponentHandler : public HostObject<v3::IComponentHandler> {
+// A context menu the host makes for the plug-in: popping it up records
+// where (nothing is shown).
+class HostContextMenu : public HostObject<v3::IContextMenu> {
 public:
-  v3::tresult KIT_VST3_CALL beginEdit(v3::ParamID id) override {
-    begins.push_back(id);
-    return v3::kResultOk;
-  }
+  v3::int32 KIT_VST3_CALL getItemCount() override { return static_cast<v3::int32>(items.size()); }
+  v3::tresult KIT_VST3_CALL getItem(v3::int32 index, v3::ContextMenuItem& item, v3::IContextMenuTarget** target) override;
+  v3::tresult KIT_VST3_CALL addItem(const v3::ContextMenuItem& item, v3::IContextMenuTarget* target) override;
+  v3::tresult KIT_VST3_CALL removeItem(const v3::ContextMenuItem& item, v3::IContextMenuTarget* target) override;
+  v3::tresult KIT_VST3_CALL popup(v3::UCoord x, v3::UCoord y) override;
+
+  std::vector<v3::ContextMenuItem> items;
+  std::vector<POINT> popups;
+};
+
+// The component handler: records the edit gestures (begin, perform, end in
+// their order), restarts and the context menus the plug-in asks for.
+class ComponentHandler : public HostObject<v3::IComponentHandler>, public v3::IComponentHandler3 {
+public:
+  v3::tresult KIT_VST3_CALL queryInterface(const v3::TUID iid, void** obj) override;
+  v3::uint32 KIT_VST3_CALL addRef() override { return HostObject<v3::IComponentHandler>::addRef(); }
+  v3::uint32 KIT_VST3_CALL release() override { return HostObject<v3::IComponentHandler>::release(); }
+  v3::tresult KIT_VST3_CALL beginEdit(v3::ParamID id) override;
   v3::tresult KIT_VST3_CALL performEdit(v3::ParamID id, v3::ParamValue value) override;
-  v3::tresult KIT_VST3_CALL endEdit(v3::ParamID id) override {
-    ends.push_back(id);
-    return v3::kResultOk;
-  }
+  v3::tresult KIT_VST3_CALL endEdit(v3::ParamID id) override;
   v3::tresult KIT_VST3_CALL restartComponent(v3::int32 flags) override;
+  v3::IContextMenu* KIT_VST3_CALL createContextMenu(v3::IPlugView* view, const v3::ParamID* paramID) override;
 
   struct Restart {
     v3::int32 flags;
     DWORD threadId;
   };
+  // One call of a gesture: 'b' begin, 'p' perform (with the value), 'e' end.
+  struct Gesture {
+    char kind;
+    v3::ParamID id;
+    double value;
+  };
+  struct ContextMenuRequest {
+    v3::IPlugView* view;
+    bool forParam;
+    v3::ParamID id;
+  };
   std::vector<Restart> restarts;
   std::vector<std::pair<v3::ParamID, double>> edits;
   // The parameters of every edit gesture's begin and end, in order.
   std::vector<v3::ParamID> begins, ends;
+  std::vector<Gesture> gestures;
+  std::vector<ContextMenuRequest> contextMenus;
+  HostContextMenu menu;  // the one menu handed out (counted, never deleted)
 };
 
 // A stream in memory. Failure injection covers what hosts do at the end of
