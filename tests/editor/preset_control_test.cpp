@@ -416,6 +416,7 @@ TEST_F(PresetBar, ActionTimerStopsBeforeTheActionRuns) {
 }
 
 TEST_F(PresetBar, ClosingTheEditorDropsAWaitingAction) {
+  g->AdvanceTime(300);  // the switches' slides of the opening are over (their timers gone)
   const int live = kit::ManualTimer::NumLive();
   Click(650.f, 16.f);
   ClickItem(TPresetControl::kActionRestorePreset);
