@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/NodeList.h"
 
@@ -29,6 +30,13 @@ public:
   // One corner-cutting pass with ratio t: n points become 2n, the two end
   // points stay where they are. Consumes the input list.
   static std::unique_ptr<TPointList> ChaikinPass(std::unique_ptr<TPointList> list, float t);
+
+  // The same smoothing on plain values, for callers that trace often: `line`
+  // (the control points on entry) becomes the smoothed line, point for point
+  // what GetSmoothedPoints gives; `scratch` is working space. Two buffers
+  // instead of one allocation per point.
+  static void Smooth(std::vector<TCurvePoint>& line, std::vector<TCurvePoint>& scratch, float smoothness,
+                     int32_t iterations);
 
   TPointList points;  // control points, filled by the user
   float smoothness;

@@ -146,17 +146,19 @@ void TEQCurve::Trace(bool logLevel_, bool splineCurves_, TBandTrace& out) const 
       // A pair whose second node lies in a lower band writes nothing.
     }
   } else {
-    TCurveSmoother smoother(TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
+    std::vector<TCurvePoint> line;
+    std::vector<TCurvePoint> scratch;
+    line.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
       const TEQNode& node = *nodes.Get(k);
-      smoother.points.Add(new TCurvePoint{static_cast<float>(node.band), logLevel_ ? node.gain : AmpFromDB(node.gain)});
+      line.push_back(TCurvePoint{static_cast<float>(node.band), logLevel_ ? node.gain : AmpFromDB(node.gain)});
     }
-    const std::unique_ptr<TPointList> line = smoother.GetSmoothedPoints();
+    TCurveSmoother::Smooth(line, scratch, TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
 
     const TBandTrace::EKind kind = logLevel_ ? TBandTrace::kDB : TBandTrace::kAmp;
-    for (int k = 1; k < line->Count(); ++k) {
-      const TCurvePoint& p = *line->Get(k - 1);
-      const TCurvePoint& s = *line->Get(k);
+    for (size_t k = 1; k < line.size(); ++k) {
+      const TCurvePoint& p = line[k - 1];
+      const TCurvePoint& s = line[k];
       int jp = 0;
       int js = 0;
       if (!RowOf(p.x, jp) || !RowOf(s.x, js)) continue;

@@ -106,3 +106,26 @@ TEST(CurveSmoother, EmptyInputGivesAnEmptyList) {
   TCurveSmoother smoother(0.5f, 5);
   EXPECT_EQ(smoother.GetSmoothedPoints()->Count(), 0);
 }
+
+// The curve model's tracer smooths with the buffer form: it must give the
+// listed form's points exactly, bit for bit, for every smoothness and count.
+TEST(CurveSmoother, BufferFormGivesTheListFormsPointsExactly) {
+  const Points inputs[] = {{},
+                           {{3, 4}},
+                           {{0, 0}, {264, 0}},
+                           {{0, -3}, {40, 12}, {41, -7}, {264, 5}},
+                           {{0, 0.1f}, {1, 1e-30f}, {2, -1e30f}, {200, 3.3f}, {263, 0.7f}}};
+  for (const float smoothness : {0.0f, 0.5f, 0.9f, 1.0f})
+    for (const int iterations : {0, 1, 5})
+      for (const Points& in : inputs) {
+        TCurveSmoother smoother(smoothness, iterations);
+        Fill(smoother, in);
+        std::vector<TCurvePoint> line;
+        for (const auto& [x, y] : in) line.push_back({x, y});
+        std::vector<TCurvePoint> scratch;
+        TCurveSmoother::Smooth(line, scratch, smoothness, iterations);
+        Points got;
+        for (const TCurvePoint& p : line) got.emplace_back(p.x, p.y);
+        EXPECT_EQ(got, ToPoints(*smoother.GetSmoothedPoints())) << smoothness << " " << iterations;
+      }
+}

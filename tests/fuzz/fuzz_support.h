@@ -26,7 +26,7 @@
 // uses; with its default 256 MB every input touches fresh pages, which costs
 // more than the input itself. 16 MB still covers every allocation of the
 // input being run.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
 
 namespace fuzz {
 
