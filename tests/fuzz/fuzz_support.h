@@ -25,7 +25,9 @@
 // AddressSanitizer keeps freed memory out of use for a while to catch late
 // uses; with its default 256 MB every input touches fresh pages, which costs
 // more than the input itself. 16 MB still covers every allocation of the
-// input being run.
+// input being run. Allocation stacks are kept four frames deep: recording
+// them in full costs more than the input too, and a finding reproduces
+// with full stacks under ASAN_OPTIONS=malloc_context_size=30.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
 
 namespace fuzz {
