@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "editor/EditorStyles.h"
 #include "engine/EQCurve.h"
@@ -234,7 +235,7 @@ void TEQControl::Draw(kit::IGraphics& g) {
   }
   g.DrawLayer(gridLayer);
   if (!g.CheckLayer(curveLayer)) {
-    g.StartLayer(this, mRECT);
+    g.StartLayer(this, mRECT, std::move(curveLayer));
     RecordCurveLayer(g);
     curveLayer = g.EndLayer();
     ++curveRecordings;

@@ -480,14 +480,20 @@ void IGraphics::MeasureGlyphPositions(const IText& text, const char* str, std::v
 // ---------------------------------------------------------------------------
 // Layers
 
-void IGraphics::StartLayer(IControl* pOwner, const IRECT& r) {
+void IGraphics::StartLayer(IControl* pOwner, const IRECT& r, ILayerPtr previous) {
   const double s = GetTotalScale();
   const int x0 = static_cast<int>(std::floor(r.L * s));
   const int y0 = static_cast<int>(std::floor(r.T * s));
   const int x1 = std::max(x0, static_cast<int>(std::ceil(r.R * s)));
   const int y1 = std::max(y0, static_cast<int>(std::ceil(r.B * s)));
   PendingLayer pending;
-  pending.bitmap = std::make_unique<APIBitmap>(x1 - x0, y1 - y0, mScreenScale, mDrawScale);
+  if (previous)
+    pending.bitmap = previous->TakeBitmap();
+  if (pending.bitmap && pending.bitmap->W() == x1 - x0 && pending.bitmap->H() == y1 - y0 &&
+      pending.bitmap->GetScale() == mScreenScale && pending.bitmap->GetDrawScale() == mDrawScale)
+    pending.bitmap->Clear();
+  else
+    pending.bitmap = std::make_unique<APIBitmap>(x1 - x0, y1 - y0, mScreenScale, mDrawScale);
   pending.bounds = r;
   pending.owner = pOwner;
   pending.originX = x0;

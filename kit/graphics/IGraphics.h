@@ -118,8 +118,10 @@ public:
 
   // ===== Layers ================================================================
   // Starts recording into a new offscreen bitmap covering r; drawing goes
-  // there until EndLayer. Layers may nest.
-  void StartLayer(IControl* pOwner, const IRECT& r);
+  // there until EndLayer. Layers may nest. A layer being replaced may be
+  // handed in: its bitmap is cleared and recorded into again when it has the
+  // size needed, which spares a large allocation for every re-recording.
+  void StartLayer(IControl* pOwner, const IRECT& r, ILayerPtr previous = nullptr);
   // Ends the recording started last and yields the layer.
   ILayerPtr EndLayer();
   // True when the layer exists, is not marked invalid and was recorded at the

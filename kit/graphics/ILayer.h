@@ -28,6 +28,8 @@ public:
 
   const APIBitmap* GetAPIBitmap() const { return mBitmap.get(); }
   APIBitmap* GetAPIBitmap() { return mBitmap.get(); }
+  // Gives up the bitmap (for recording a new layer into it).
+  std::unique_ptr<APIBitmap> TakeBitmap() { return std::move(mBitmap); }
   // The rectangle recorded, in editor units.
   const IRECT& Bounds() const { return mRECT; }
   IControl* GetControl() const { return mControl; }

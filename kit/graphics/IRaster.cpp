@@ -344,8 +344,26 @@ void DrawBitmapPixels(APIBitmap& target, const IPixelClip& clipIn, const APIBitm
       const uint8_t* s = src.Row(y + offY) + 4 * (x0 + offX);
       uint8_t* d = target.Row(y) + 4 * x0;
       if (weight >= 1.f) {
-        for (int x = x0; x < x1; ++x, s += 4, d += 4)
-          OverPixel(d, s);
+        // Layers are mostly runs of clear or opaque pixels: skip the first,
+        // copy the second whole.
+        int x = x0;
+        while (x < x1) {
+          const uint8_t a = s[3];
+          int e = x + 1;
+          if (a == 0u) {
+            while (e < x1 && s[4 * (e - x) + 3] == 0u)
+              ++e;
+          } else if (a == 255u) {
+            while (e < x1 && s[4 * (e - x) + 3] == 255u)
+              ++e;
+            std::memcpy(d, s, 4 * static_cast<std::size_t>(e - x));
+          } else {
+            OverPixel(d, s);
+          }
+          s += 4 * (e - x);
+          d += 4 * (e - x);
+          x = e;
+        }
       } else {
         for (int x = x0; x < x1; ++x, s += 4, d += 4)
           BlendPixel(d, s, weight);
