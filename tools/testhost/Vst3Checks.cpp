@@ -475,10 +475,9 @@ void CheckState(const std::wstring& path, Checks& c) {
         return (got && *got == 0 && n > 0) ? v3::kResultFalse : r0;
       }
     } atEnd(chunk.v);
+    const std::vector<uint8_t> before = third->GetState();
     c.Check(third->SetState(atEnd) == v3::kResultFalse, "the read of the missing word reports an error: false");
-    const std::vector<uint8_t> st = third->GetState();
-    c.Check(st.size() == chunk.v.size() + 4 && slotA(st) == 2,
-            "the chunk stays applied, the state-restored hook did not run");
+    c.Check(third->GetState() == before, "a restore that fails is rolled back: the state is as before");
     c.Check(third->controller->getParamNormalized(bypass->id) == 1.0, "and \"Bypass\" is left alone");
   }
 
