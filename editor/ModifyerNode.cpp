@@ -3,11 +3,11 @@
 
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
+#include "kit/core/TextNumber.h"
 #include "kit/graphics/IGraphics.h"
 #include "plugin/Tarvo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,17 +53,7 @@ std::string TModifyerNode::DisplayText(float value, int maxLen) {
   return text;
 }
 
-double TModifyerNode::ReadNumber(const char* str) {
-  if (!str)
-    return 0.0;
-  while (*str == ' ' || *str == '\t')
-    ++str;
-  if (*str == '+')
-    ++str;
-  double value = 0.0;
-  const auto result = std::from_chars(str, str + std::strlen(str), value);
-  return result.ec == std::errc() ? value : 0.0;
-}
+double TModifyerNode::ReadNumber(const char* str) { return kit::ReadLeadingNumber(str); }
 
 void TModifyerNode::Clamp() {
   if (!curve)

@@ -5,13 +5,13 @@
 
 #include "kit/core/IEditorDelegate.h"
 #include "kit/core/IParam.h"
+#include "kit/core/TextNumber.h"
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/IPopupMenu.h"
 #include "kit/graphics/IPopupMenuControl.h"
 #include "kit/graphics/ITextEntryControl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -147,27 +147,6 @@ void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT
   mPopupMenuValIdx = valIdx;
   mPopupMenuControl->CreatePopupMenu(menu, bounds);
 }
-
-namespace {
-
-// A number read from the start of the text: leading blanks skipped, the rest
-// after the number ignored; 0 when the text does not begin with a number.
-double ReadLeadingNumber(const char* str) {
-  if (!str)
-    return 0.0;
-  while (*str == ' ' || *str == '\t')
-    ++str;
-  if (*str == '+')
-    ++str;
-  double value = 0.0;
-  const char* end = str + std::strlen(str);
-  const auto result = std::from_chars(str, end, value);
-  if (result.ec != std::errc())
-    return 0.0;
-  return value;
-}
-
-} // namespace
 
 void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valIdx) {
   const IParam* pParam = control.GetParam(valIdx);
