@@ -30,6 +30,15 @@ using tarvotest::TestTarvo;
 // --- Allocation counting: every allocation made while the calling thread is
 // marked as the audio thread is counted. -------------------------------------------
 namespace {
+
+// Two steady tones into the block's inputs, going on from phase.
+void FillTones(StereoBlock& b, double& phase) {
+  for (size_t i = 0; i < b.inL.size(); ++i) {
+    b.inL[i] = 0.4 * std::sin(phase);
+    b.inR[i] = 0.4 * std::cos(phase * 1.3);
+    phase += 0.031;
+  }
+}
 std::atomic<long> gAudioThreadAllocations{0};
 
 void* CountedAlloc(std::size_t size) {
@@ -102,11 +111,7 @@ TEST(TarvoThreads, AutomationCurveEditsSlotsAndRestoresWhileAudioRuns) {
     double phase = 0.0;
     uint32_t n = 0;
     while (!stop.load()) {
-      for (int i = 0; i < 256; ++i) {
-        b.inL[static_cast<size_t>(i)] = 0.4 * std::sin(phase);
-        b.inR[static_cast<size_t>(i)] = 0.4 * std::cos(phase * 1.3);
-        phase += 0.031;
-      }
+      FillTones(b, phase);
       ++n;
       std::vector<tarvotest::ParamChange> none;
       {
@@ -390,11 +395,7 @@ TEST(TarvoThreads, RealLoadersRunWhileAudioRuns) {
     StereoBlock b(256);
     double phase = 0.0;
     while (!stop.load()) {
-      for (int i = 0; i < 256; ++i) {
-        b.inL[static_cast<size_t>(i)] = 0.4 * std::sin(phase);
-        b.inR[static_cast<size_t>(i)] = 0.4 * std::cos(phase * 1.3);
-        phase += 0.031;
-      }
+      FillTones(b, phase);
       {
         kit::AudioThreadScope scope;
         plug.ProcessBuffers(b.Ins(), b.Outs(), 256);
