@@ -156,13 +156,18 @@ struct KernelSet {
   void (*realPass)(double*, int, int);
   void (*forwardPass)(double*, const double*, int);
   void (*inversePass)(double*, const double*, int);
+  void (*realFilter)(double*, int, const double*, double);
 };
 
 constexpr KernelSet kKernelSets[kFftKernelsCount] = {
-    {baseline::ComplexTransform, baseline::RealTransformPass, baseline::ForwardPass, baseline::InversePass},
-    {avx::ComplexTransform, avx::RealTransformPass, avx::ForwardPass, avx::InversePass},
-    {avx2::ComplexTransform, avx2::RealTransformPass, avx2::ForwardPass, avx2::InversePass},
-    {avx512::ComplexTransform, avx512::RealTransformPass, avx512::ForwardPass, avx512::InversePass},
+    {baseline::ComplexTransform, baseline::RealTransformPass, baseline::ForwardPass, baseline::InversePass,
+     baseline::RealFilterTransform},
+    {avx::ComplexTransform, avx::RealTransformPass, avx::ForwardPass, avx::InversePass,
+     avx::RealFilterTransform},
+    {avx2::ComplexTransform, avx2::RealTransformPass, avx2::ForwardPass, avx2::InversePass,
+     avx2::RealFilterTransform},
+    {avx512::ComplexTransform, avx512::RealTransformPass, avx512::ForwardPass, avx512::InversePass,
+     avx512::RealFilterTransform},
 };
 
 std::atomic<int> gKernels{0};
@@ -326,6 +331,19 @@ void FftComplex(double* buffer, int n, int inverse) {
 void FftRealPass(double* buffer, const double* /*table*/, int n, int inverse) {
   if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
   Kernels().realPass(buffer, n, inverse);
+}
+
+void FftRealFilter(double* buffer, int n, const double* factors, double plain) {
+  if (n == 2) {
+    FftReal(buffer, 2, 0);
+    const bool real = buffer[1] == 0.0 && buffer[0] != 0.0;
+    buffer[0] *= real ? plain : factors[0];
+    buffer[1] *= real ? plain : factors[1];
+    FftReal(buffer, 2, 1);
+    return;
+  }
+  if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
+  Kernels().realFilter(buffer, n, factors, plain);
 }
 
 void FftReal(double* buffer, int n, int inverse) {

@@ -38,6 +38,15 @@ void FftComplex(double* buffer, int n, int inverse);
 // Forward then inverse multiplies by 2n. Unsupported n leave the buffer alone.
 void FftReal(double* buffer, int n, int inverse);
 
+// A real transform, every double of its spectrum times its factor, and the
+// inverse real transform: the same results as FftReal(buffer, n, 0), then
+// buffer[i] *= factors[i] for i < n, then FftReal(buffer, n, 1), in one walk
+// over the spectrum instead of three. Except that a slot whose imaginary part
+// is exactly 0 while its real part is not (a spectrum value that is real and
+// not zero) is multiplied by plain in both its parts. Unsupported n leave the
+// buffer alone.
+void FftRealFilter(double* buffer, int n, const double* factors, double plain);
+
 // The work of FftReal for n >= 4: the complex transform of size n / 2 and the
 // real pass around it. table is the twiddle table of size n (may be null for
 // n = 4 and 8); the pass takes the same factors from copies in slot order

@@ -101,19 +101,18 @@ struct TKernels {
   decltype(&baseline::MeterStretch) meter;
   decltype(&baseline::LimitMeterStretch) limitMeter;
   decltype(&baseline::WindowFrame) window;
-  decltype(&baseline::ScaleSlots) scale;
   decltype(&baseline::OverlapAdd) overlapAdd;
 };
 
 constexpr TKernels kBaselineKernels = {
     baseline::PickInputStretch, baseline::LimiterStretch, baseline::ApplyGain, baseline::MeterStretch,
-    baseline::LimitMeterStretch, baseline::WindowFrame, baseline::ScaleSlots, baseline::OverlapAdd};
+    baseline::LimitMeterStretch, baseline::WindowFrame, baseline::OverlapAdd};
 constexpr TKernels kWideKernels = {wide::PickInputStretch,  wide::LimiterStretch, wide::ApplyGain,
                                    wide::MeterStretch,      wide::LimitMeterStretch, wide::WindowFrame,
-                                   wide::ScaleSlots,        wide::OverlapAdd};
+                                   wide::OverlapAdd};
 constexpr TKernels kWide512Kernels = {wide512::PickInputStretch, wide512::LimiterStretchFma,  wide512::ApplyGain,
                                       wide512::MeterStretch,     wide512::LimitMeterStretch, wide512::WindowFrame,
-                                      wide512::ScaleSlots,       wide512::OverlapAdd};
+                                      wide512::OverlapAdd};
 
 const TKernels kWideFmaKernels = [] {
   TKernels k = kWideKernels;
@@ -308,9 +307,7 @@ void TSpectralProcessor::ProcessFrame(const double* window, double wet) {
     for (int j = 0; j < channels; ++j) {
       double* w = fftWork[j].data();
       kernels.window(w, inputFrame[j].data(), frameStart, window, n);
-      FftReal(w, n, 0);
-      kernels.scale(w, binFactors.data(), n / 2, scale);
-      FftReal(w, n, 1);
+      FftRealFilter(w, n, binFactors.data(), scale);
       kernels.overlapAdd(w, window, wet, accumulator[j].data(), outputHop[j].data(), n, hop);
     }
   }

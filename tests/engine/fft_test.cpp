@@ -429,6 +429,53 @@ TEST_P(FftBuild, AgreesWithTheBaselineBuildToRounding) {
   }
 }
 
+// FftRealFilter against its definition: forward, every double times its
+// factor (plain for a slot that is real and not zero), inverse. plain is far
+// from every factor, so a slot that takes the wrong one shows.
+TEST_P(FftBuild, FilterMatchesForwardScaleInverse) {
+  struct Signal {
+    const char* name;
+    double (*sample)(int m, int n, double random);
+  };
+  const Signal signals[] = {
+      {"random", [](int, int, double r) { return r; }},
+      {"constant (slot 0 real)", [](int, int, double) { return 0.75; }},
+      {"quarter-rate cosine (slot 1 real)",
+       [](int m, int, double) { return m % 4 == 0 ? 1.0 : m % 4 == 2 ? -1.0 : 0.0; }},
+      {"alternating (slot 0 imaginary)", [](int m, int, double) { return m % 2 ? -0.5 : 0.5; }},
+      {"impulse (every slot real)", [](int m, int, double) { return m == 0 ? 1.0 : 0.0; }},
+      {"impulses at 0 and n/2 (every other slot real, the rest 0)",
+       [](int m, int n, double) { return m == 0 || 2 * m == n ? 1.0 : 0.0; }},
+      {"silence", [](int, int, double) { return 0.0; }},
+  };
+  for (int n = 2; n <= kFftMaxSize; n *= 2) {
+    const double plain = 5.0 / (2 * n);
+    std::vector<double> factors = Random(n);
+    for (double& f : factors) f = (f + 1.0) / (2 * n);
+    for (const Signal& signal : signals) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", " << signal.name);
+      const std::vector<double> noise = Random(n);
+      std::vector<double> x(n);
+      for (int m = 0; m < n; ++m) x[m] = signal.sample(m, n, noise[m]);
+      std::vector<double> expected = x, filtered = x;
+      FftReal(expected.data(), n, 0);
+      for (int s = 0; s < n / 2; ++s) {
+        double* slot = expected.data() + 2 * s;
+        const bool real = slot[1] == 0.0 && slot[0] != 0.0;
+        slot[0] *= real ? plain : factors[2 * s];
+        slot[1] *= real ? plain : factors[2 * s + 1];
+      }
+      FftReal(expected.data(), n, 1);
+      FftRealFilter(filtered.data(), n, factors.data(), plain);
+      for (int m = 0; m < n; ++m) ASSERT_NEAR(filtered[m], expected[m], 1e-15 * n) << "m " << m;
+    }
+  }
+  std::vector<double> unsupported = Random(16);
+  const std::vector<double> before = unsupported;
+  FftRealFilter(unsupported.data(), 12, unsupported.data(), 1.0);
+  EXPECT_EQ(unsupported, before);
+}
+
 TEST(FftKernels, SelectionFollowsTheProcessor) {
   FftInit();
   const EFftKernels was = FftKernelsInUse();
