@@ -5,9 +5,11 @@
 // - BM_FftwTransforms: only the transform pairs the processor runs in the
 //   same blocks (two channels, one forward and one inverse per hop);
 // - BM_FftwPipeline: the processor's own pipeline with FFTW's transforms in
-//   place of ours: the same loops (SpectralKernels.inc, built the same three
-//   ways), the same ring and delay lines, the gains per natural bin instead
-//   of per slot.
+//   place of ours: the same per-sample loops (SpectralKernels.inc, built the
+//   same three ways) and delay lines; the window, the gains and the
+//   overlap-add as separate walks (FrameStepKernels.inc), since FFTW's
+//   transforms cannot take them in; the gains per natural bin instead of
+//   per slot.
 // bench.sh turns the medians into ratios; this program prints how far the
 // two pipelines' outputs are apart.
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "engine/AlignedBuffer.h"
 #include "engine/BandTable.h"
 #include "engine/FFT.h"
 #include "engine/SpectralProcessor.h"
@@ -40,6 +43,7 @@ constexpr int kMeterSpan = TSpectralProcessor::kMeterSpan;
 namespace baseline {
 #define KERNEL_WIDE 0
 #include "engine/SpectralKernels.inc"
+#include "FrameStepKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace baseline
 
@@ -48,6 +52,7 @@ namespace baseline {
 namespace wide {
 #define KERNEL_WIDE 1
 #include "engine/SpectralKernels.inc"
+#include "FrameStepKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide
 #pragma GCC pop_options
@@ -60,6 +65,7 @@ namespace wide {
 namespace wide512 {
 #define KERNEL_WIDE 2
 #include "engine/SpectralKernels.inc"
+#include "FrameStepKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide512
 #pragma GCC pop_options
@@ -84,7 +90,7 @@ struct Setup {
   double sampleRate;
   std::vector<double> input[2];
   TBandGainTable gains;
-  std::vector<double> window;
+  TAlignedBuffer window;
 };
 
 const Setup& Shared(int n, double rate) {

@@ -1,6 +1,7 @@
 #include "engine/FFT.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -157,17 +158,18 @@ struct KernelSet {
   void (*forwardPass)(double*, const double*, int);
   void (*inversePass)(double*, const double*, int);
   void (*realFilter)(double*, int, const double*, double);
+  void (*windowedFilter)(double*, int, const double*, const double*, const double*, double, double, double*);
 };
 
 constexpr KernelSet kKernelSets[kFftKernelsCount] = {
     {baseline::ComplexTransform, baseline::RealTransformPass, baseline::ForwardPass, baseline::InversePass,
-     baseline::RealFilterTransform},
+     baseline::RealFilterTransform, baseline::WindowedFilterTransform},
     {avx::ComplexTransform, avx::RealTransformPass, avx::ForwardPass, avx::InversePass,
-     avx::RealFilterTransform},
+     avx::RealFilterTransform, avx::WindowedFilterTransform},
     {avx2::ComplexTransform, avx2::RealTransformPass, avx2::ForwardPass, avx2::InversePass,
-     avx2::RealFilterTransform},
+     avx2::RealFilterTransform, avx2::WindowedFilterTransform},
     {avx512::ComplexTransform, avx512::RealTransformPass, avx512::ForwardPass, avx512::InversePass,
-     avx512::RealFilterTransform},
+     avx512::RealFilterTransform, avx512::WindowedFilterTransform},
 };
 
 std::atomic<int> gKernels{0};
@@ -344,6 +346,12 @@ void FftRealFilter(double* buffer, int n, const double* factors, double plain) {
   }
   if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
   Kernels().realFilter(buffer, n, factors, plain);
+}
+
+void FftWindowedFilter(double* work, int n, const double* frame, const double* window, const double* factors,
+                       double plain, double wet, double* acc) {
+  if (n < 4 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
+  Kernels().windowedFilter(work, n, frame, window, factors, plain, wet, acc);
 }
 
 void FftReal(double* buffer, int n, int inverse) {

@@ -47,6 +47,16 @@ void FftReal(double* buffer, int n, int inverse);
 // buffer alone.
 void FftRealFilter(double* buffer, int n, const double* factors, double plain);
 
+// One frame of a windowed overlap-add filter: work = frame times window,
+// FftRealFilter(work, n, factors, plain), then acc[i] = (wet * window[i]) *
+// work[i] + acc[i] for i < n; the same results up to rounding, without the
+// walks over work before the first and after the last pass. work is scratch
+// space of n doubles (its contents afterwards are unspecified); frame,
+// window and acc hold n doubles each and must not overlap work. n from 4 to
+// 32768 (a power of two); other n change nothing.
+void FftWindowedFilter(double* work, int n, const double* frame, const double* window, const double* factors,
+                       double plain, double wet, double* acc);
+
 // The work of FftReal for n >= 4: the complex transform of size n / 2 and the
 // real pass around it. table is the twiddle table of size n (may be null for
 // n = 4 and 8); the pass takes the same factors from copies in slot order

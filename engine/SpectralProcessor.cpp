@@ -37,11 +37,11 @@ int EdgeBin(double hz, double binsPerHz, int limit) {
 // its band untouched: nothing from a damaged table reaches the audio.
 double UsableGain(double g) { return std::fabs(g) <= TSpectralProcessor::kGainLimit ? g : 1.0; }
 
-void Fill(std::vector<std::vector<double>>& buffers, int channels, int size) {
-  buffers.assign(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(size), 0.0));
+void Fill(std::vector<TAlignedBuffer>& buffers, int channels, int size) {
+  buffers.assign(static_cast<size_t>(channels), TAlignedBuffer(static_cast<size_t>(size), 0.0));
 }
 
-void Zero(std::vector<std::vector<double>>& buffers) {
+void Zero(std::vector<TAlignedBuffer>& buffers) {
   for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0);
 }
 
@@ -100,19 +100,15 @@ struct TKernels {
   decltype(&baseline::ApplyGain) applyGain;
   decltype(&baseline::MeterStretch) meter;
   decltype(&baseline::LimitMeterStretch) limitMeter;
-  decltype(&baseline::WindowFrame) window;
-  decltype(&baseline::OverlapAdd) overlapAdd;
 };
 
 constexpr TKernels kBaselineKernels = {
     baseline::PickInputStretch, baseline::LimiterStretch, baseline::ApplyGain, baseline::MeterStretch,
-    baseline::LimitMeterStretch, baseline::WindowFrame, baseline::OverlapAdd};
+    baseline::LimitMeterStretch};
 constexpr TKernels kWideKernels = {wide::PickInputStretch,  wide::LimiterStretch, wide::ApplyGain,
-                                   wide::MeterStretch,      wide::LimitMeterStretch, wide::WindowFrame,
-                                   wide::OverlapAdd};
+                                   wide::MeterStretch,      wide::LimitMeterStretch};
 constexpr TKernels kWide512Kernels = {wide512::PickInputStretch, wide512::LimiterStretchFma,  wide512::ApplyGain,
-                                      wide512::MeterStretch,     wide512::LimitMeterStretch, wide512::WindowFrame,
-                                      wide512::OverlapAdd};
+                                      wide512::MeterStretch,     wide512::LimitMeterStretch};
 
 const TKernels kWideFmaKernels = [] {
   TKernels k = kWideKernels;
@@ -163,9 +159,9 @@ TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency)
 
 void TSpectralProcessor::Allocate() {
   const int channels = std::max(channelCount, 0);
-  Fill(inputFrame, channels, kMaxFftSize);
+  Fill(inputFrame, channels, kSlideLength);
   Fill(outputHop, channels, kMaxFftSize);
-  Fill(accumulator, channels, 2 * kMaxFftSize);
+  Fill(accumulator, channels, kSlideLength);
   Fill(dryDelay, channels, kMaxFftSize);
   Fill(fftWork, channels, kMaxFftSize);
   if (padded) Fill(padDelay, channels, kMaxFftSize);
@@ -180,6 +176,7 @@ void TSpectralProcessor::Clear() {
   Zero(fftWork);
   Zero(padDelay);
   frameStart = 0;
+  accStart = 0;
   padPos = 0;
   dryPos = 0;
   limiterEnv = 0.0;
@@ -231,16 +228,15 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
                      peakMeters[1].load(std::memory_order_relaxed)};
   double* gain = stretch.data();
 
-  // Stretches of samples in which no delay line, ring or hop wraps.
+  // Stretches of samples in which no delay line or hop wraps.
   for (int i = 0; i < nFrames;) {
-    const int ringPos = (frameStart + writePos) & (n - 1);
-    int count = std::min({nFrames - i, n - writePos, n - dryPos, n - ringPos});
+    int count = std::min({nFrames - i, n - writePos, n - dryPos});
     if (pad) count = std::min(count, padLength - padPos);
     const int hopIndex = writePos - keepSize;
 
     for (int j = 0; j < channels; ++j) {
       const auto input = kernels.pickInput(pad, limit ? (j == 0 ? 1 : 2) : 0);
-      input(in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + ringPos,
+      input(in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + frameStart + writePos,
             outputHop[j].data() + hopIndex, pad ? padDelay[j].data() + padPos : nullptr, gain, dry, count);
     }
     if (limit) {
@@ -276,22 +272,23 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
 }
 
 void TSpectralProcessor::ProcessFrame(const double* window, double wet) {
-  const TKernels& kernels = Kernels();
   const int n = fftSize;
   const int hop = hopSize;
   const int channels = std::min<int>(channelCount, static_cast<int>(inputFrame.size()));
   const double scale = 1.0 / n;  // exact: N is a power of two
 
-  if (wet == 0.0) {
-    // Nothing new joins the wet sum (the transforms of a finite frame times 0
-    // add exactly nothing); it only moves on by one hop.
+  // The sum's window moves up by a hop per frame. When the next move would
+  // leave the buffer, the sum goes back to the start and what lay above it is
+  // cleared, so that everything from accStart + N up stays 0.
+  if (accStart + n + hop > kSlideLength) {
     for (int j = 0; j < channels; ++j) {
       double* acc = accumulator[j].data();
-      std::copy(acc, acc + hop, outputHop[j].data());
-      std::copy(acc + hop, acc + n, acc);
-      std::fill(acc + (n - hop), acc + n, 0.0);
+      std::copy(acc + accStart, acc + accStart + n, acc);
+      std::fill(acc + n, acc + accStart + n, 0.0);
     }
-  } else {
+    accStart = 0;
+  }
+  if (wet != 0.0) {
     // The gain table is read once per hop; every channel uses the same one.
     // Its factors per slot are worked out again only when it or N changed.
     const TBandGainTable* table = gains.load(std::memory_order_acquire);
@@ -304,14 +301,28 @@ void TSpectralProcessor::ProcessFrame(const double* window, double wet) {
       factorsSize = n;
       factorsBinsPerHz = binsPerHz;
     }
-    for (int j = 0; j < channels; ++j) {
-      double* w = fftWork[j].data();
-      kernels.window(w, inputFrame[j].data(), frameStart, window, n);
-      FftRealFilter(w, n, binFactors.data(), scale);
-      kernels.overlapAdd(w, window, wet, accumulator[j].data(), outputHop[j].data(), n, hop);
-    }
+    for (int j = 0; j < channels; ++j)
+      FftWindowedFilter(fftWork[j].data(), n, inputFrame[j].data() + frameStart, window, binFactors.data(), scale,
+                        wet, accumulator[j].data() + accStart);
   }
-  frameStart = (frameStart + hop) & (n - 1);
+  // Without wet signal nothing new joins the sum (the transforms of a finite
+  // frame times 0 add exactly nothing); it only moves on by one hop.
+  for (int j = 0; j < channels; ++j) {
+    const double* acc = accumulator[j].data() + accStart;
+    std::copy(acc, acc + hop, outputHop[j].data());
+  }
+  accStart += hop;
+
+  // The frame moves up by a hop; when it would leave the buffer, the part it
+  // keeps goes back to the start.
+  frameStart += hop;
+  if (frameStart + n > kSlideLength) {
+    for (int j = 0; j < channels; ++j) {
+      double* frame = inputFrame[j].data();
+      std::copy(frame + frameStart, frame + frameStart + keepSize, frame);
+    }
+    frameStart = 0;
+  }
 }
 
 void TSpectralProcessor::ApplyBandGains(const TBandGainTable& table, double* const* work, int channels,

@@ -5,9 +5,12 @@
 // For every channel the processor keeps an analysis frame of the last N input
 // samples (N = FFT size). Every hop (N / overlap, rounded up) it windows the
 // frame, transforms it, multiplies every bin by the gain of the band it falls
-// in, transforms back, windows again and overlap-adds. The frame is kept as a
-// ring of N samples, so it never moves; the gains are worked out per slot of
-// the transform once for each new gain table or N. The wet sum is mixed
+// in, transforms back, windows again and overlap-adds (FftWindowedFilter does
+// all of that in one call). The frame and the overlap-add sum each slide up
+// through a buffer of twice the largest N by one hop per frame and go back to
+// its start only when they reach its end, so that neither is moved every hop;
+// the gains are worked out per slot of the transform once for each new gain
+// table or N. The wet sum is mixed
 // with the input delayed by N samples; both paths are delayed by exactly N.
 // The padded variant (for hosts that get one fixed latency) delays the input
 // by a further 8192 - N samples on both paths, so every N gives 8192.
@@ -23,6 +26,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/AlignedBuffer.h"
 #include "engine/BandTable.h"
 
 // The gains the processor applies: one linear factor per row of the band
@@ -109,21 +113,27 @@ public:
   int32_t keepSize = 0;
   int32_t writePos = 0;
   int32_t dryPos = 0;
-  // Where the analysis frame starts in inputFrame, which is a ring of N: the
-  // frame's entry k is inputFrame[(frameStart + k) mod N].
+  // Where the analysis frame starts in inputFrame: its entry k is
+  // inputFrame[frameStart + k], with frameStart + N <= kSlideLength.
   int32_t frameStart = 0;
+  // Where the overlap-add sum starts in accumulator: its entry k is
+  // accumulator[accStart + k]; every entry from accStart + N up is 0.
+  int32_t accStart = 0;
   bool resizePending = true;
 
   // Padded variant only: circular input delay per channel, 8192 - N long.
-  std::vector<std::vector<double>> padDelay;
+  std::vector<TAlignedBuffer> padDelay;
   int32_t padLength = 0;
   int32_t padPos = 0;
 
-  std::vector<std::vector<double>> inputFrame;   // analysis frame, a ring of N (see frameStart)
-  std::vector<std::vector<double>> outputHop;    // finished wet output of the hop
-  std::vector<std::vector<double>> accumulator;  // overlap-add sum
-  std::vector<std::vector<double>> dryDelay;     // dry delay line, N long
-  std::vector<std::vector<double>> fftWork;      // windowed frame, transformed in place
+  // Length of the buffers the frame and the sum slide through.
+  static constexpr int kSlideLength = 2 * kMaxFftSize;
+
+  std::vector<TAlignedBuffer> inputFrame;   // analysis frame (see frameStart)
+  std::vector<TAlignedBuffer> outputHop;    // finished wet output of the hop
+  std::vector<TAlignedBuffer> accumulator;  // overlap-add sum (see accStart)
+  std::vector<TAlignedBuffer> dryDelay;     // dry delay line, N long
+  std::vector<TAlignedBuffer> fftWork;      // the transforms' work space
 
   bool limiterOn = true;
   double limiterEnv = 0.0;
@@ -142,7 +152,7 @@ private:
 
   // Factor of every slot of the forward transform (band gain and 1 / N),
   // twice per slot, and what they were worked out for.
-  std::vector<double> binFactors;
+  TAlignedBuffer binFactors;
   const TBandGainTable* factorsTable = nullptr;
   uint32_t factorsSerial = 0;
   int32_t factorsSize = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
@@ -14,6 +15,13 @@ static_assert(kBandCount == TBandGainTable::kBandCount, "the processor's gain ta
 static_assert(kTarvoWindowSize == kWindowBufferSize, "the window buffer holds the largest FFT");
 
 namespace {
+
+constexpr std::align_val_t kWindowAlignment{64};
+
+// Frees the window buffer, which is allocated on a cache line.
+struct FreeWindow {
+  void operator()(double* p) const { ::operator delete[](p, kWindowAlignment); }
+};
 
 TBandGainTable UnityGainTable() {
   TBandGainTable table{};
@@ -57,7 +65,8 @@ Tarvo::Tarvo(bool fixedLatency) : TarvoBase(MakeTarvoConfig()), audioGains(Unity
 
   // Owned parts are held by smart pointers until all of them exist, so that a
   // failed allocation frees what was built, in reverse order.
-  auto windowBuffer = std::make_unique<double[]>(kTarvoWindowSize);
+  // The window starts on a cache line, as the processor's own buffers do.
+  std::unique_ptr<double[], FreeWindow> windowBuffer(new (kWindowAlignment) double[kTarvoWindowSize]());
 
   GetParam(kParamRangeMax)->InitDouble("Range Max", 15.0, 0.0, 60.0, 0.1, "dB", kit::IParam::kFlagsNone, "",
                                        kit::IParam::kUnitDB);
@@ -111,7 +120,7 @@ Tarvo::~Tarvo() {
   if (engine) engine->Free();
   delete engine;
   delete curve;  // deletes the nodes of the current list and of the eight slots
-  delete[] window;
+  FreeWindow()(window);
   engine = nullptr;
   curve = nullptr;
   window = nullptr;

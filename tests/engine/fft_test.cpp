@@ -476,6 +476,28 @@ TEST_P(FftBuild, FilterMatchesForwardScaleInverse) {
   EXPECT_EQ(unsupported, before);
 }
 
+// FftWindowedFilter against its definition, with every input random.
+TEST_P(FftBuild, WindowedFilterMatchesItsSteps) {
+  for (int n = 4; n <= kFftMaxSize; n *= 2) {
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    const std::vector<double> frame = Random(n), window = Random(n), accBefore = Random(n);
+    std::vector<double> factors = Random(n);
+    for (double& f : factors) f = (f + 1.0) / (2 * n);
+    const double plain = 5.0 / (2 * n), wet = 0.7;
+    std::vector<double> work(n), expected = accBefore;
+    for (int i = 0; i < n; ++i) work[i] = frame[i] * window[i];
+    FftRealFilter(work.data(), n, factors.data(), plain);
+    for (int i = 0; i < n; ++i) expected[i] = (wet * window[i]) * work[i] + expected[i];
+    std::vector<double> scratch = Random(n), acc = accBefore;
+    FftWindowedFilter(scratch.data(), n, frame.data(), window.data(), factors.data(), plain, wet, acc.data());
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(acc[i], expected[i], 1e-15 * n) << "i " << i;
+  }
+  std::vector<double> acc = Random(16);
+  const std::vector<double> before = acc;
+  FftWindowedFilter(Random(16).data(), 12, before.data(), before.data(), before.data(), 1.0, 1.0, acc.data());
+  EXPECT_EQ(acc, before);
+}
+
 TEST(FftKernels, SelectionFollowsTheProcessor) {
   FftInit();
   const EFftKernels was = FftKernelsInUse();

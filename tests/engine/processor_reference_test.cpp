@@ -139,7 +139,9 @@ TEST(SpectralProcessorReference, MatchesThePlainPipelineEverywhere) {
                                             << ", " << FftKernelsName(kernels) << " build");
           std::mt19937 rng(static_cast<unsigned>(n * 31 + type));
           std::uniform_real_distribution<double> sample(-0.8, 0.8);
-          const int length = 3 * n + 4000;
+          // One window per size runs long enough for the frame and the sum
+          // to reach the end of their buffers twice and go back to the start.
+          const int length = 3 * n + 4000 + (type == 0 && sr == 48000.0 ? 2 * TSpectralProcessor::kSlideLength : 0);
           std::vector<std::vector<double>> input(2, std::vector<double>(length));
           for (auto& c : input)
             for (double& x : c) x = sample(rng);

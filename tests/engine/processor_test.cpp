@@ -89,7 +89,7 @@ Signal Noise(int channels, int length, double level, unsigned seed = 7) {
 
 Signal Silence(int channels, int length) { return Signal(channels, std::vector<double>(length, 0.0)); }
 
-bool AllZero(const std::vector<std::vector<double>>& buffers) {
+bool AllZero(const std::vector<TAlignedBuffer>& buffers) {
   for (const auto& b : buffers)
     for (double v : b)
       if (v != 0.0) return false;
@@ -110,7 +110,7 @@ TEST(SpectralProcessor, ConstructionAndFirstConfiguration) {
   EXPECT_EQ(p.wetGain, 1.0);
   EXPECT_EQ(p.sampleRate, 44100.0);
   ASSERT_EQ(p.inputFrame.size(), 2u);
-  EXPECT_EQ(p.inputFrame[0].size(), 8192u);
+  EXPECT_EQ(p.inputFrame[0].size(), 16384u);
   EXPECT_EQ(p.accumulator[0].size(), 16384u);
   EXPECT_TRUE(p.padDelay.empty());
 
@@ -490,7 +490,7 @@ TEST(SpectralProcessor, ShrinkingTheFftClearsEverythingAndStartsSilent) {
 TEST(SpectralProcessor, NewWindowOrRateRestartsTheHopAndKeepsTheBuffers) {
   Rig rig(1024);
   rig.Run(Noise(2, 1500, 0.5));
-  const std::vector<double> acc = rig.processor.accumulator[0];
+  const TAlignedBuffer acc = rig.processor.accumulator[0];
   rig.settings.windowType = kWindowKaiser;
   EXPECT_FALSE(ConfigureProcessor(rig.processor, rig.settings));
   EXPECT_EQ(rig.processor.writePos, 0);
