@@ -340,7 +340,7 @@ void FftRealFilter(double* buffer, int n, const double* factors, double plain) {
     FftReal(buffer, 2, 0);
     const bool real = buffer[1] == 0.0 && buffer[0] != 0.0;
     buffer[0] *= real ? plain : factors[0];
-    buffer[1] *= real ? plain : factors[1];
+    buffer[1] *= real ? plain : factors[0];
     FftReal(buffer, 2, 1);
     return;
   }

@@ -38,13 +38,13 @@ void FftComplex(double* buffer, int n, int inverse);
 // Forward then inverse multiplies by 2n. Unsupported n leave the buffer alone.
 void FftReal(double* buffer, int n, int inverse);
 
-// A real transform, every double of its spectrum times its factor, and the
+// A real transform, every slot of its spectrum times its factor, and the
 // inverse real transform: the same results as FftReal(buffer, n, 0), then
-// buffer[i] *= factors[i] for i < n, then FftReal(buffer, n, 1), in one walk
-// over the spectrum instead of three. Except that a slot whose imaginary part
-// is exactly 0 while its real part is not (a spectrum value that is real and
-// not zero) is multiplied by plain in both its parts. Unsupported n leave the
-// buffer alone.
+// both parts of slot s times factors[s] for s < n / 2, then FftReal(buffer,
+// n, 1), in one walk over the spectrum instead of three. Except that a slot
+// whose imaginary part is exactly 0 while its real part is not (a spectrum
+// value that is real and not zero) is multiplied by plain in both its parts.
+// Unsupported n leave the buffer alone.
 void FftRealFilter(double* buffer, int n, const double* factors, double plain);
 
 // One frame of a windowed overlap-add filter: work = frame times window,

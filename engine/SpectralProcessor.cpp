@@ -126,15 +126,15 @@ const TKernels& Kernels() {
   }
 }
 
-// The factor of every slot of a forward transform of size n, twice (for the
-// real and the imaginary part): scale for a slot that no band scales, scale
+// The factor of every slot of a forward transform of size n: scale for a
+// slot that no band scales, scale
 // times the band's gain for the others (natural bins round(lower edge *
 // binsPerHz) .. round(upper edge * binsPerHz) - 1 of every band-table row
 // whose gain is not 1, both limited to n / 2). A bin that two rows reach gets
 // both gains.
 void ExpandBandGains(const TBandGainTable* table, int n, double scale, const int32_t* order, double* factors) {
   const int half = n / 2;
-  std::fill(factors, factors + n, scale);
+  std::fill(factors, factors + half, scale);
   if (!table) return;
   const double binsPerHz = table->binsPerHz;
   for (int b = 0; b < kBands; ++b) {
@@ -142,11 +142,7 @@ void ExpandBandGains(const TBandGainTable* table, int n, double scale, const int
     if (g == 1.0) continue;
     const int lo = EdgeBin(kBandTable[b][kBandLower], binsPerHz, half);
     const int hi = EdgeBin(kBandTable[b][kBandUpper], binsPerHz, half);
-    for (int j = lo; j < hi; ++j) {
-      double* f = factors + 2 * order[j];
-      f[0] *= g;
-      f[1] *= g;
-    }
+    for (int j = lo; j < hi; ++j) factors[order[j]] *= g;
   }
 }
 }  // namespace
@@ -335,8 +331,8 @@ void TSpectralProcessor::ApplyBandGains(const TBandGainTable& table, double* con
     for (int s = 0; s < half; ++s) {
       const double re = w[2 * s], im = w[2 * s + 1];
       if (im == 0.0 && re != 0.0) continue;
-      w[2 * s] = re * factors[2 * s];
-      w[2 * s + 1] = im * factors[2 * s];
+      w[2 * s] = re * factors[s];
+      w[2 * s + 1] = im * factors[s];
     }
   }
 }

@@ -150,8 +150,8 @@ public:
 private:
   void ProcessFrame(const double* window, double wet);
 
-  // Factor of every slot of the forward transform (band gain and 1 / N),
-  // twice per slot, and what they were worked out for.
+  // Factor of every slot of the forward transform (band gain and 1 / N), and
+  // what they were worked out for.
   TAlignedBuffer binFactors;
   const TBandGainTable* factorsTable = nullptr;
   uint32_t factorsSerial = 0;

@@ -450,7 +450,7 @@ TEST_P(FftBuild, FilterMatchesForwardScaleInverse) {
   };
   for (int n = 2; n <= kFftMaxSize; n *= 2) {
     const double plain = 5.0 / (2 * n);
-    std::vector<double> factors = Random(n);
+    std::vector<double> factors = Random(n / 2);
     for (double& f : factors) f = (f + 1.0) / (2 * n);
     for (const Signal& signal : signals) {
       SCOPED_TRACE(::testing::Message() << "n " << n << ", " << signal.name);
@@ -462,8 +462,8 @@ TEST_P(FftBuild, FilterMatchesForwardScaleInverse) {
       for (int s = 0; s < n / 2; ++s) {
         double* slot = expected.data() + 2 * s;
         const bool real = slot[1] == 0.0 && slot[0] != 0.0;
-        slot[0] *= real ? plain : factors[2 * s];
-        slot[1] *= real ? plain : factors[2 * s + 1];
+        slot[0] *= real ? plain : factors[s];
+        slot[1] *= real ? plain : factors[s];
       }
       FftReal(expected.data(), n, 1);
       FftRealFilter(filtered.data(), n, factors.data(), plain);
@@ -481,7 +481,7 @@ TEST_P(FftBuild, WindowedFilterMatchesItsSteps) {
   for (int n = 4; n <= kFftMaxSize; n *= 2) {
     SCOPED_TRACE(::testing::Message() << "n " << n);
     const std::vector<double> frame = Random(n), window = Random(n), accBefore = Random(n);
-    std::vector<double> factors = Random(n);
+    std::vector<double> factors = Random(n / 2);
     for (double& f : factors) f = (f + 1.0) / (2 * n);
     const double plain = 5.0 / (2 * n), wet = 0.7;
     std::vector<double> work(n), expected = accBefore;
