@@ -57,7 +57,8 @@ public:
   TSpectralProcessor& operator=(const TSpectralProcessor&) = delete;
 
   // Allocates the per-channel buffers for channelCount channels (each sized
-  // for the largest FFT), then clears them.
+  // for the largest FFT; the frame's and the sum's kSlideLength), then clears
+  // them.
   void Allocate();
   // Zeroes every per-channel buffer, dryPos, limiterEnv and both peak meters
   // (and the pad line with padPos). writePos is kept.
