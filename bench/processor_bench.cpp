@@ -30,6 +30,7 @@
 #include "engine/BandTable.h"
 #include "engine/FFT.h"
 #include "engine/SpectralProcessor.h"
+#include "engine/TargetBuild.h"
 #include "engine/Windows.h"
 
 namespace {
@@ -47,29 +48,23 @@ namespace baseline {
 #undef KERNEL_WIDE
 }  // namespace baseline
 
-#pragma GCC push_options
-#pragma GCC target("avx")
+TARVO_TARGET_BEGIN("avx")
 namespace wide {
 #define KERNEL_WIDE 1
 #include "engine/SpectralKernels.inc"
 #include "FrameStepKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide
-#pragma GCC pop_options
+TARVO_TARGET_END
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+TARVO_AVX512_BEGIN("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
 namespace wide512 {
 #define KERNEL_WIDE 2
 #include "engine/SpectralKernels.inc"
 #include "FrameStepKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide512
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+TARVO_AVX512_END
 
 struct Setup {
   Setup(int n, double rate) : fftSize(n), sampleRate(rate) {

@@ -1,4 +1,5 @@
 #include "engine/FFT.h"
+#include "engine/TargetBuild.h"
 
 #include <atomic>
 #include <cstddef>
@@ -94,63 +95,29 @@ namespace baseline {
 #undef FFT_ISA
 }  // namespace baseline
 
-// clang takes target attributes through its own pragma.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+TARVO_TARGET_BEGIN("avx")
 namespace avx {
 #define FFT_ISA 1
 #include "engine/FFTKernels.inc"
 #undef FFT_ISA
 }  // namespace avx
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TARVO_TARGET_END
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+TARVO_TARGET_BEGIN("avx2,fma")
 namespace avx2 {
 #define FFT_ISA 2
 #include "engine/FFTKernels.inc"
 #undef FFT_ISA
 }  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TARVO_TARGET_END
 
-// GCC 12's AVX-512 intrinsics start their results from an "undefined" value,
-// which its uninitialised-use check reports once they are inlined.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma")
-#endif
+TARVO_AVX512_BEGIN("avx512f,avx512dq,avx512vl,avx2,fma")
 namespace avx512 {
 #define FFT_ISA 3
 #include "engine/FFTKernels.inc"
 #undef FFT_ISA
 }  // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
-#endif
+TARVO_AVX512_END
 
 struct KernelSet {
   void (*complex)(double*, int, int);

@@ -11,6 +11,7 @@
 
 #include "engine/BandTable.h"
 #include "engine/FFT.h"
+#include "engine/TargetBuild.h"
 #include "engine/Windows.h"
 
 static_assert(std::atomic<double>::is_always_lock_free);
@@ -45,53 +46,27 @@ void Zero(std::vector<TAlignedBuffer>& buffers) {
   for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0);
 }
 
-
 namespace baseline {
 #define KERNEL_WIDE 0
 #include "engine/SpectralKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace baseline
 
-// clang takes target attributes through its own pragma.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+TARVO_TARGET_BEGIN("avx")
 namespace wide {
 #define KERNEL_WIDE 1
 #include "engine/SpectralKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TARVO_TARGET_END
 
-// GCC 12's AVX-512 intrinsics start their results from an "undefined" value,
-// which its uninitialised-use check reports once they are inlined.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
-#endif
+TARVO_AVX512_BEGIN("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
 namespace wide512 {
 #define KERNEL_WIDE 2
 #include "engine/SpectralKernels.inc"
 #undef KERNEL_WIDE
 }  // namespace wide512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
-#endif
+TARVO_AVX512_END
 
 // One build of the loops.
 struct TKernels {
@@ -309,7 +284,7 @@ void TSpectralProcessor::ProcessFrame(const double* window, double wet) {
   }
   accStart += hop;
 
-  // The frame moves up by a hop; when it would leave the buffer, the part it
+  // The frame moves up by a hop; when it would leave the buffer, what it
   // keeps goes back to the start.
   frameStart += hop;
   if (frameStart + n > kSlideLength) {
