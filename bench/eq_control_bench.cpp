@@ -21,12 +21,18 @@ namespace {
 
 constexpr int kNodes = 50;
 
-// Opens the editor at the scale with a 50-node smoothed curve drawn once.
-kit::IGraphicsHeadless* OpenWithCurve(Tarvo& plug, int scale) {
+// Opens the editor at the benchmark's scale (its argument) with a 50-node
+// smoothed curve drawn once; null, with the benchmark marked as skipped, when
+// it cannot.
+kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
+  const int scale = static_cast<int>(state.range(0));
   plug.SetEditorSize(700 * scale, 450 * scale);
   plug.OpenWindow(nullptr);
   auto* g = dynamic_cast<kit::IGraphicsHeadless*>(plug.GetUI());
-  if (!g || g->GetDrawScale() != static_cast<float>(scale) || !plug.eqControl) return nullptr;
+  if (!g || g->GetDrawScale() != static_cast<float>(scale) || !plug.eqControl) {
+    state.SkipWithError("the editor did not open at the scale");
+    return nullptr;
+  }
   {
     auto lock = plug.LockCurve();
     plug.curve->nodes.Empty();
@@ -44,13 +50,9 @@ kit::IGraphicsHeadless* OpenWithCurve(Tarvo& plug, int scale) {
 }
 
 void BM_EQCurveLayer(benchmark::State& state) {
-  const int scale = static_cast<int>(state.range(0));
   Tarvo plug;
-  kit::IGraphicsHeadless* g = OpenWithCurve(plug, scale);
-  if (!g) {
-    state.SkipWithError("the editor did not open at the scale");
-    return;
-  }
+  kit::IGraphicsHeadless* g = OpenWithCurve(state, plug);
+  if (!g) return;
   TEQControl& eq = *plug.eqControl;
   const int before = eq.curveRecordings;
   for (auto _ : state) {
@@ -66,13 +68,9 @@ void BM_EQCurveLayer(benchmark::State& state) {
 BENCHMARK(BM_EQCurveLayer)->Arg(1)->Arg(2);
 
 void BM_EQDragEvent(benchmark::State& state) {
-  const int scale = static_cast<int>(state.range(0));
   Tarvo plug;
-  kit::IGraphicsHeadless* g = OpenWithCurve(plug, scale);
-  if (!g) {
-    state.SkipWithError("the editor did not open at the scale");
-    return;
-  }
+  kit::IGraphicsHeadless* g = OpenWithCurve(state, plug);
+  if (!g) return;
   TEQControl& eq = *plug.eqControl;
   const kit::IRECT handle = eq.handleRects[kNodes / 2];
   const float x = handle.MW(), y = handle.MH();
