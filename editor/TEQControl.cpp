@@ -199,6 +199,19 @@ std::string TEQControl::GainLabel(float gain) {
   return text;
 }
 
+kit::IText TEQControl::GainLabelStyleFor(const kit::IGraphics& g, const char* label) const {
+  // One unit short of the edge: glyphs are antialiased into the next pixel.
+  const float room = mRECT.R - 1.f - GainLabelLeft();
+  kit::IText style = gainLabelStyle;
+  kit::IRECT box;
+  const float width = g.MeasureText(style, label, box);
+  if (!(width > room) || !(room > 0.f)) return style;
+  // The width follows the size; the loop only absorbs rounding in the font.
+  style.mSize = std::floor(style.mSize * room / width * 4.f) / 4.f;
+  while (style.mSize > 1.f && g.MeasureText(style, label, box) > room) style.mSize -= 0.25f;
+  return style;
+}
+
 std::vector<TEQControl::FreqLine> TEQControl::FrequencyLines() {
   std::vector<FreqLine> lines;
   for (int m = 10; m <= 20000;) {
@@ -267,7 +280,8 @@ void TEQControl::DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& 
   g.DrawLine(colour, graphRect.L, yl, graphRect.R, yl, nullptr, 1.f);
   g.DrawLine(colours[3], graphRect.R + 0.5f, yl, graphRect.R + 4.f, yl, nullptr, 1.f);
   const std::string label = GainLabel(gain);
-  g.DrawText(gainLabelStyle, label.c_str(), kit::IRECT(graphRect.R + 6.f, yl, graphRect.R + 6.f, yl));
+  const float left = GainLabelLeft();
+  g.DrawText(GainLabelStyleFor(g, label.c_str()), label.c_str(), kit::IRECT(left, yl, left, yl));
 }
 
 void TEQControl::RecordCurveLayer(kit::IGraphics& g) {

@@ -78,6 +78,12 @@ public:
 
   // The label of a horizontal grid line ("+5dB", "-149.9d").
   static std::string GainLabel(float gain);
+  // Where a gain label starts: right of the graph's tick.
+  float GainLabelLeft() const { return graphRect.R + 6.f; }
+  // The style a gain label is drawn with: gainLabelStyle, or a smaller size
+  // of it when the label would reach past the control's right edge (a wide
+  // label such as "-13.5dB" or "-149.9d" is drawn whole, never cut).
+  kit::IText GainLabelStyleFor(const kit::IGraphics& g, const char* label) const;
   // The vertical grid lines, 10 Hz to 20 kHz, in drawing order.
   struct FreqLine {
     int freq = 0;         // Hz
@@ -99,7 +105,8 @@ public:
   void InvalidateCurveLayer();
 
   // ----- Editing ---------------------------------------------------------------------------
-  // Index of the handle under the point, or -1.
+  // Index of the handle whose whole box holds the point (the earlier one where
+  // boxes overlap), or -1.
   int HitNode(float x, float y) const;
   // Adds a node at pressPoint.
   void AddNodeAt();

@@ -22,7 +22,8 @@ constexpr int kVirtualKeyDelete = 46;
 bool TEQControl::SelectionValid() const { return selected >= 0 && selected < curve->nodes.Count(); }
 
 int TEQControl::HitNode(float x, float y) const {
-  if (!plotRect.Contains(x, y)) return -1;
+  // The whole box hits, also its part outside the plot: nodes at the plot's
+  // edges (10 Hz, 20 kHz, the range's ends) are grabbed like any other.
   for (std::size_t i = 0; i < handleRects.size(); ++i) {
     const kit::IRECT& r = handleRects[i];
     if (!r.AllZero() && r.Contains(x, y)) return static_cast<int>(i);
@@ -71,15 +72,11 @@ bool TEQControl::OnKeyDown(float, float, const kit::IKeyPress& key) {
 
 void TEQControl::OnMouseOver(float x, float y, const kit::IMouseMod& mod) {
   kit::ECursor cursor = kit::ECursor::ARROW;
-  if (plotRect.Contains(x, y)) {
-    const int i = HitNode(x, y);
-    if (i < 0)
-      cursor = kit::ECursor::CROSS;
-    else if (i == 0 || i == static_cast<int>(handleRects.size()) - 1)
-      cursor = kit::ECursor::SIZENS;
-    else
-      cursor = kit::ECursor::SIZEALL;
-  }
+  const int i = HitNode(x, y);
+  if (i >= 0)
+    cursor = i == 0 || i == static_cast<int>(handleRects.size()) - 1 ? kit::ECursor::SIZENS : kit::ECursor::SIZEALL;
+  else if (plotRect.Contains(x, y))
+    cursor = kit::ECursor::CROSS;
   if (kit::IGraphics* ui = GetUI()) ui->SetMouseCursor(cursor);
   kit::IControl::OnMouseOver(x, y, mod);
 }

@@ -1,5 +1,6 @@
 #include "editor/TSwitchControl.h"
 
+#include "kit/core/IParam.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace {
@@ -31,11 +32,21 @@ void TSwitchControl::OnMouseDown(float, float, const kit::IMouseMod&) {
   MarkDirty(true, kit::kNoValIdx);
 }
 
+void TSwitchControl::OnMouseUp(float, float, const kit::IMouseMod&) {
+  for (int i = 0; i < NVals(); ++i)
+    if (const kit::IParam* param = GetParam(i))
+      TakeValue(param->GetNormalized(), i);
+}
+
 void TSwitchControl::Draw(kit::IGraphics& g) { g.DrawBitmap(mBitmap, mRECT, frame, &mBlend); }
 
 void TSwitchControl::OnValueFromDelegate(double value, int valIdx) {
   if (mGraphics && mGraphics->ControlIsCaptured(this))
     return;
+  TakeValue(value, valIdx);
+}
+
+void TSwitchControl::TakeValue(double value, int valIdx) {
   if (valIdx < 0 || valIdx >= NVals() || GetValue(valIdx) == value)
     return;
   SetValue(value, valIdx);

@@ -21,6 +21,10 @@ public:
   ~TSwitchControl() override;
 
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
+  // Values from the plug-in side are ignored while the switch is held; at the
+  // release a bound switch takes its parameter's value, so a host change made
+  // during the hold is shown.
+  void OnMouseUp(float x, float y, const kit::IMouseMod& mod) override;
   void Draw(kit::IGraphics& g) override;
   void OnValueFromDelegate(double value, int valIdx = 0) override;
   // Redrawn at every frame of the window timer.
@@ -36,4 +40,8 @@ public:
 
   std::unique_ptr<kit::Timer> animationTimer;  // none while at rest
   int frame = 1;                               // 1 (off) .. the bitmap's frame count (on)
+
+private:
+  // Shows a value from the plug-in side: slides there when it differs.
+  void TakeValue(double value, int valIdx);
 };

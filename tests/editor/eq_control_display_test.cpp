@@ -276,6 +276,67 @@ TEST_F(EQRendering, OnlyTheDrawScaleOrAnInvalidatedLayerReRecords) {
   EXPECT_EQ(eq->curveRecordings, curve + 2);
 }
 
+TEST_F(EQRendering, GainLabelsAtTheRightEdgeAreDrawnWholeInsideTheControl) {
+  // Ranges whose labels are wider than the room between the tick and the
+  // control's right edge (x 564 to 601 at size 12): "-13.5dB" at +6 / -15,
+  // "-149.9d", "+59.9dB", "-150dB".
+  struct Case {
+    float maxDB, minDB;
+    bool logLevel;
+    const char* wideLabel;  // one label of the grid that must be drawn whole
+  };
+  const Case cases[] = {
+      {6.f, -15.f, true, "-13.5dB"},     {6.f, -15.f, false, "-15dB"},  {60.f, -149.9f, true, "-149.9d"},
+      {60.f, -150.f, true, "-150dB"},    {59.9f, -13.5f, true, "+59.9dB"}, {60.f, -150.f, false, "-150dB"},
+      {15.f, -15.f, true, "+15dB"},
+  };
+  const kit::IRECT bounds = eq->GetRECT();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxDB << " / " << c.minDB << (c.logLevel ? " dB" : " amplitude"));
+    plug.SetParameterValue(kParamRangeMin, plug.GetParam(kParamRangeMin)->ToNormalized(c.minDB));
+    plug.SetParameterValue(kParamRangeMax, plug.GetParam(kParamRangeMax)->ToNormalized(c.maxDB));
+    plug.SetParameterValue(kParamLogLevel, c.logLevel ? 1.0 : 0.0);
+    g->RenderFrame();
+    ASSERT_FLOAT_EQ(eq->rangeMaxDB, c.maxDB);
+    ASSERT_FLOAT_EQ(eq->rangeMinDB, c.minDB);
+    bool sawWide = false;
+    for (float v : eq->gridValues) {
+      const std::string label = TEQControl::GainLabel(v);
+      sawWide |= label == c.wideLabel;
+      const kit::IText style = eq->GainLabelStyleFor(*g, label.c_str());
+      const float yl = std::roundf(eq->GainToY(v)) + 0.5f;
+      kit::IRECT box(eq->GainLabelLeft(), yl, eq->GainLabelLeft(), yl);
+      const float width = g->MeasureText(style, label.c_str(), box);
+      EXPECT_GT(width, 20.f) << label;
+      EXPECT_TRUE(box.L >= 564.f && box.R <= bounds.R && box.T >= bounds.T && box.B <= bounds.B)
+          << label << ": " << box.L << ".." << box.R << " x " << box.T << ".." << box.B;
+      // Only a label that does not fit at size 12 gets smaller, and stays readable.
+      kit::IRECT full = box;
+      const bool fits = g->MeasureText(eq->gainLabelStyle, label.c_str(), full) <= bounds.R - 1.f - 564.f;
+      EXPECT_EQ(style.mSize, fits ? 12.f : style.mSize) << label;
+      EXPECT_GE(style.mSize, 9.5f) << label;
+      // Its ink lies in its box: the glyphs are there.
+      int ink = 0;
+      for (int y = static_cast<int>(box.T); y < static_cast<int>(box.B); ++y)
+        for (int x = static_cast<int>(box.L); x < static_cast<int>(box.R); ++x)
+          ink += LayerPixel(eq->gridLayer, x, y).A > 0 && LayerPixel(eq->gridLayer, x, y).R > 60;
+      EXPECT_GT(ink, 20) << label;
+    }
+    EXPECT_TRUE(sawWide) << c.wideLabel;
+    // Nothing is cut at the control's edge: its last column holds no ink.
+    for (int y = static_cast<int>(bounds.T); y < static_cast<int>(bounds.B); ++y)
+      EXPECT_EQ(LayerPixel(eq->gridLayer, static_cast<int>(bounds.R) - 1, y).A, 0) << "row " << y;
+  }
+}
+
+TEST_F(EQRendering, SavesThePictureOfTheRightEdgeLabels) {
+  // As the host sets it, so that the "Max" field shows it too.
+  plug.SetParameterFromHost(kParamRangeMax, plug.GetParam(kParamRangeMax)->ToNormalized(6.0));
+  g->AdvanceTime(40);
+  g->RenderFrame();
+  EXPECT_TRUE(g->SavePNG("eq_control_edge_labels_headless.png"));
+}
+
 TEST_F(EQRendering, SavesThePicture) {
   SetNodes({{10.f, 0.f}, {60.f, -6.f}, {250.f, 4.f}, {1000.f, 6.f}, {5000.f, -3.f}, {20000.f, -9.f}});
   eq->selected = 3;

@@ -243,7 +243,8 @@ TEST_F(EQEditing, CursorShowsWhatAPressWouldDo) {
   };
   const std::vector<Case> cases = {
       {HX(1), HY(1), kit::ECursor::SIZEALL}, {HX(0), HY(0), kit::ECursor::SIZENS}, {HX(2) - 1.f, HY(2), kit::ECursor::SIZENS},
-      {HX(2) + 0.6f, HY(2), kit::ECursor::ARROW},  // the handle's part right of the plot
+      {HX(2) + 3.4f, HY(2), kit::ECursor::SIZENS},  // the handle's part right of the plot
+      {HX(2) + 3.6f, HY(2), kit::ECursor::ARROW},   // right of the handle and of the plot
       {200.f, 100.f, kit::ECursor::CROSS},   {15.f, 100.f, kit::ECursor::ARROW},
   };
   for (const Case& c : cases) {
@@ -253,6 +254,60 @@ TEST_F(EQEditing, CursorShowsWhatAPressWouldDo) {
   g->MouseMove(200.f, 100.f);
   g->MouseMove(650.f, 420.f);  // off the control
   EXPECT_EQ(g->GetMouseCursor(), kit::ECursor::ARROW);
+}
+
+TEST_F(EQEditing, HandlesAtThePlotsEdgesHitOverTheirWholeBox) {
+  // Nodes on every edge of the plot (24..554 x 54..321): the 20 kHz node at
+  // the minimum (a handle centred on 554.5, 321.5), the 10 Hz node at the
+  // maximum, an interior node at each end of the range.
+  SetNodes({{10.f, 15.f}, {100.f, -15.f}, {1000.f, 15.f}, {20000.f, -15.f}});
+  ASSERT_EQ(eq->handleRects.size(), 4u);
+  EXPECT_NEAR(HX(3), 554.5f, 1e-3f);
+  EXPECT_NEAR(HY(3), 321.5f, 1e-3f);
+  int outsidePlot = 0;
+  for (int node = 0; node < 4; ++node) {
+    const kit::IRECT box = eq->handleRects[static_cast<std::size_t>(node)];
+    const float xs[] = {box.L, box.L + 0.5f, box.MW(), box.R - 0.5f, box.R};
+    const float ys[] = {box.T, box.T + 0.5f, box.MH(), box.B - 0.5f, box.B};
+    for (float x : xs)
+      for (float y : ys) {
+        outsidePlot += !eq->plotRect.Contains(x, y);
+        SCOPED_TRACE(testing::Message() << "node " << node << " at " << x << "," << y);
+        g->MouseMove(x, y);
+        EXPECT_EQ(g->GetMouseCursor(), node == 0 || node == 3 ? kit::ECursor::SIZENS : kit::ECursor::SIZEALL);
+        Press(x, y);
+        EXPECT_EQ(eq->selected, node);
+        EXPECT_EQ(Count(), 4);  // a press on a handle adds nothing
+        EXPECT_FLOAT_EQ(eq->grabOffset[0], x - box.MW());
+        EXPECT_FLOAT_EQ(eq->grabOffset[1], y - box.MH());
+      }
+  }
+  EXPECT_GE(outsidePlot, 4 * 10);  // at least two rows or columns of each box lie outside
+  // Just beyond a box outside the plot: nothing is hit, nothing added.
+  for (const auto& [x, y] : {std::pair{558.5f, 321.5f}, std::pair{554.5f, 325.5f}, std::pair{20.5f, 54.5f}}) {
+    Press(x, y);
+    EXPECT_EQ(eq->selected, -1) << x << "," << y;
+    EXPECT_EQ(Count(), 4) << x << "," << y;
+  }
+  EXPECT_EQ(host.Notices(), 0);
+}
+
+TEST_F(EQEditing, NodeAtTheMinimumIsDraggedFromItsBoxCornerOutsideThePlot) {
+  // "Set to Minimum" on the 20 kHz node, then a drag grabbed at the box's
+  // bottom right corner, right of and below the plot.
+  Press(HX(1) - 1.f, HY(1), true);
+  Choose("Set to Minimum");
+  EXPECT_FLOAT_EQ(Node(1).gain, -15.f);
+  g->RenderFrame();
+  const float x = HX(1) + 3.f, y = HY(1) + 3.f;
+  ASSERT_FALSE(eq->plotRect.Contains(x, y));
+  host.Clear();
+  Drag(x, y, x - 40.f, y - 89.f);
+  EXPECT_EQ(Node(1).freq, 20000.f);
+  // The handle's centre moved by the mouse's path: 89 units up from 321.5.
+  EXPECT_FLOAT_EQ(Node(1).gain, eq->YToGain(321.5f - 89.f));
+  EXPECT_NEAR(Node(1).gain, -5.f, 0.1f);
+  EXPECT_EQ(host.Notices(), 1);
 }
 
 using Items = std::vector<std::pair<std::string, int>>;

@@ -134,6 +134,44 @@ TEST_F(Switches, HostValueSlidesTheSwitchButNotWhileItIsHeld) {
     EXPECT_NE(call, "perform 5 1.0000");
 }
 
+TEST_F(Switches, ReleaseShowsTheValueTheHostSetDuringTheHold) {
+  kit::IGraphicsHeadless& g = OpenAtRest();
+  // "Limiter" starts on, "Spline Curves" off; the host sets each back to
+  // where it was before the press (the press's value is overruled) or leaves it.
+  struct Case {
+    int param;
+    bool hostChanges;  // the host sets the value the switch had before the press
+    double shown;      // the switch's value after the release
+    int frame;         // where its slide ends
+  };
+  const Case cases[] = {
+      {kParamLimiter, true, 1.0, 14},
+      {kParamSplineCurves, true, 0.0, 1},
+      {kParamLimiter, false, 0.0, 1},
+  };
+  for (const Case& c : cases) {
+    TSwitchControl& s = *Find<TSwitchControl>(c.param);
+    const double before = s.GetValue();
+    g.MouseDown(s.GetRECT().MW(), s.GetRECT().MH());
+    g.AdvanceTime(40);
+    if (c.hostChanges) {
+      plug.SetParameterFromHost(c.param, before);
+      g.AdvanceTime(40);  // the idle tick hands it to the held switch, which ignores it
+      EXPECT_NE(s.GetValue(), before) << c.param;
+    }
+    Forget();
+    g.MouseUp(s.GetRECT().MW(), s.GetRECT().MH());
+    EXPECT_DOUBLE_EQ(s.GetValue(), c.shown) << c.param;
+    EXPECT_DOUBLE_EQ(plug.GetParam(c.param)->GetNormalized(), c.shown) << c.param;
+    g.AdvanceTime(400);
+    EXPECT_EQ(s.frame, c.frame) << c.param;
+    EXPECT_EQ(s.animationTimer, nullptr) << c.param;
+    // Showing the host's value sends nothing back: only the gesture's end.
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"end " + std::to_string(c.param)}) << c.param;
+    EXPECT_TRUE(plug.hooks.empty()) << c.param;
+  }
+}
+
 TEST_F(Switches, BypassSwitchRunsTheActionForEitherButton) {
   OpenAtRest();
   TSwitchControl& bypass = *Bypass();
