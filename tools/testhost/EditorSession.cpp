@@ -365,6 +365,14 @@ double Vst3Session::ParamValue(int index) {
   return mInstance.controller->getParamNormalized(static_cast<v3::ParamID>(index));
 }
 
+bool Vst3Session::SetParamFromHost(int index, double normalized) {
+  const auto id = static_cast<v3::ParamID>(index);
+  mInstance.QueueParam(id, normalized);
+  std::vector<double> silence(512, 0.0), out;
+  if (!ProcessAudio(silence, out)) return false;
+  return mInstance.controller->setParamNormalized(id, normalized) == v3::kResultOk;
+}
+
 std::vector<std::string> Vst3Session::TakeEditGestures() {
   std::vector<std::string> lines;
   const auto& gestures = mInstance.handler.gestures;
@@ -440,6 +448,11 @@ bool Vst2Session::ProcessAudio(const std::vector<double>& in, std::vector<double
 }
 
 double Vst2Session::ParamValue(int index) { return mEffect.GetParam(index); }
+
+bool Vst2Session::SetParamFromHost(int index, double normalized) {
+  mEffect.SetParam(index, static_cast<float>(normalized));
+  return true;
+}
 
 std::vector<std::string> Vst2Session::TakeEditGestures() {
   std::vector<std::string> lines;

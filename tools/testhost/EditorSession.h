@@ -104,6 +104,10 @@ struct EditorSession {
   // --- The host's side, the same for both formats ---
   // A parameter's normalised value as the host reads it.
   virtual double ParamValue(int index) = 0;
+  // The host changes a parameter (automation), on this (the UI) thread.
+  // VST3: the value travels with one audio block and goes to the edit
+  // controller; VST2: setParameter.
+  virtual bool SetParamFromHost(int index, double normalized) = 0;
   // The edit gestures the plug-in reported since the last call, one line
   // each: "begin 4", "perform 4 1.000" (VST2: automate), "end 4".
   virtual std::vector<std::string> TakeEditGestures() = 0;
@@ -138,6 +142,7 @@ public:
   bool Resize(HWND host, int w, int h) override;
   bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
   double ParamValue(int index) override;
+  bool SetParamFromHost(int index, double normalized) override;
   std::vector<std::string> TakeEditGestures() override;
   int Latency() override;
   bool SelectPreset(int index) override;
@@ -172,6 +177,7 @@ public:
   SIZE Size() override;
   bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
   double ParamValue(int index) override;
+  bool SetParamFromHost(int index, double normalized) override;
   std::vector<std::string> TakeEditGestures() override;
   int Latency() override;
   bool SelectPreset(int index) override;
