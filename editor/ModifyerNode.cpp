@@ -8,6 +8,7 @@
 #include "plugin/Tarvo.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,11 +100,13 @@ void TModifyerNode::OnTextEntered(const char* str, int valIdx) {
     Hide(true);
     return;
   }
-  const double value = ReadNumber(str);
   // "nan" and "inf" read as numbers but are none a node can take: the
-  // field keeps what it had.
-  if (!std::isfinite(value))
+  // field keeps what it had. A finite number beyond a float's range is held
+  // to it, and Clamp() then to the node's limits.
+  const double read = ReadNumber(str);
+  if (!std::isfinite(read))
     return;
+  const double value = std::clamp(read, -double(FLT_MAX), double(FLT_MAX));
   if (valIdx == 0)
     freq = static_cast<float>(value);
   else if (valIdx == 1)
@@ -158,10 +161,10 @@ void TModifyerNode::Draw(kit::IGraphics& g) {
   kit::IText style = mText;
   style.mFGColor = endNode ? kEndFreqColour : kInteriorFreqColour;
   if (!freqText.empty())
-    g.DrawText(style, freqText.c_str(), buttons[0], &mBlend);
+    g.DrawTextClipped(style, freqText.c_str(), buttons[0], &mBlend);
   style.mFGColor = kInteriorFreqColour;
   if (!gainText.empty())
-    g.DrawText(style, gainText.c_str(), buttons[1], &mBlend);
+    g.DrawTextClipped(style, gainText.c_str(), buttons[1], &mBlend);
   if (pressed && pressedButton == 2)
     g.DrawBitmap(okBitmap, buttons[2], 0, 0, &mBlend);
   if (pressed && pressedButton == 3)

@@ -44,7 +44,7 @@ void TModifyerPreset::OnOK() {
 void TModifyerPreset::Draw(kit::IGraphics& g) {
   TDialogBox::Draw(g);
   if (!name.empty())
-    g.DrawText(mText, name.c_str(), buttons[0], &mBlend);
+    g.DrawTextClipped(mText, name.c_str(), buttons[0], &mBlend);
   if (pressed && pressedButton == 1)
     g.DrawBitmap(okBitmap, buttons[1], 0, 0, &mBlend);
   if (pressed && pressedButton == 2)

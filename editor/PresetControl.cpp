@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kProductCaption = "Lumo Zaverarev";
 // The longest message text, in bytes (UTF-8).
 constexpr std::size_t kMaxMessageLength = 255;
+constexpr float kNameMargin = 4.f; // between the preset name and the arrows
 
 // The actions menu, in order; nullptr marks a separator.
 constexpr const char* kActionItems[] = {
@@ -306,6 +307,9 @@ void TPresetControl::Draw(kit::IGraphics& g) {
   }
   if (Tarvo* plug = Plug()) {
     const std::string name = plug->presetName.Get();
-    if (!name.empty()) g.DrawText(mText, name.c_str(), regions[kRegionName]);
+    // A name too long for its place between the arrows ends in an ellipsis.
+    const kit::IRECT& place = regions[kRegionName];
+    if (!name.empty())
+      g.DrawTextClipped(mText, g.EllipsizeText(mText, name.c_str(), place.W() - 2.f * kNameMargin).c_str(), place);
   }
 }

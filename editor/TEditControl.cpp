@@ -23,5 +23,5 @@ std::string TEditControl::DisplayText() const {
 void TEditControl::Draw(kit::IGraphics& g) {
   const std::string text = DisplayText();
   if (!text.empty())
-    g.DrawText(mText, text.c_str(), textRect);
+    g.DrawTextClipped(mText, text.c_str(), textRect);
 }

@@ -62,10 +62,19 @@ bool GetBEFloat(const IByteChunk& in, int pos, float& f) {
   return true;
 }
 
-// The zero-filled 28-byte name field for a name (cut to 27 characters).
+// The zero-filled 28-byte name field for a name, cut to 27 bytes at the
+// start of a UTF-8 character, so that no character is left in part.
 void PutProgramName(IByteChunk& out, const char* name) {
   char field[kNameSize] = {};
-  std::strncpy(field, name ? name : "", kNameSize - 1);
+  const char* text = name ? name : "";
+  constexpr std::size_t kLongest = kNameSize - 1;
+  std::size_t len = strnlen(text, kLongest + 1);
+  if (len > kLongest) {
+    len = kLongest;
+    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80)
+      --len;
+  }
+  std::memcpy(field, text, len);
   out.PutBytes(field, kNameSize);
 }
 

@@ -1,9 +1,56 @@
 #include "kit/core/TextNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace kit {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the decimal number in [begin, end) (sign, digits, point, exponent;
+// already known not to fit a double) is too large rather than too small: its
+// first significant digit stands at a power of ten above 0.
+bool BeyondLargest(const char* begin, const char* end) {
+  const char* p = begin;
+  if (p < end && (*p == '-' || *p == '+'))
+    ++p;
+  long long power = 0; // power of ten of the first significant digit, + 1
+  bool significant = false;
+  bool fraction = false;
+  for (; p < end && (IsDigit(*p) || *p == '.'); ++p) {
+    if (*p == '.') {
+      fraction = true;
+    } else if (!significant && *p != '0') {
+      significant = true;
+      if (!fraction)
+        ++power;
+    } else if (significant && !fraction) {
+      ++power;
+    } else if (!significant && fraction) {
+      --power;
+    }
+  }
+  if (!significant)
+    return false;
+  long long exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+      ++p;
+    for (; p < end && IsDigit(*p); ++p)
+      exponent = std::min(exponent * 10 + (*p - '0'), 1000000000LL);
+    if (negative)
+      exponent = -exponent;
+  }
+  return power + exponent > 0;
+}
+
+} // namespace
 
 double ReadLeadingNumber(const char* str) {
   if (!str)
@@ -12,9 +59,16 @@ double ReadLeadingNumber(const char* str) {
     ++str;
   if (*str == '+')
     ++str;
+  std::string text(str);
+  std::replace(text.begin(), text.end(), ',', '.');
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
   double value = 0.0;
-  const char* end = str + std::strlen(str);
-  const auto result = std::from_chars(str, end, value);
+  const auto result = std::from_chars(begin, end, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    const double sign = *begin == '-' ? -1.0 : 1.0;
+    return BeyondLargest(begin, result.ptr) ? sign * std::numeric_limits<double>::max() : sign * 0.0;
+  }
   if (result.ec != std::errc())
     return 0.0;
   return value;

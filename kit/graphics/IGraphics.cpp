@@ -450,6 +450,39 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
                   BlendWeight(pBlend));
 }
 
+void IGraphics::DrawTextClipped(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend) {
+  if (!str || !*str)
+    return;
+  IText style = text;
+  IRECT measured = bounds;
+  if (MeasureText(text, str, measured) > bounds.W())
+    style.mAlign = EAlign::Near;
+  const IPixelClip saved = mTarget.clip;
+  mTarget.clip = Intersect(saved, ClipOf(bounds));
+  if (!mTarget.clip.Empty())
+    DrawText(style, str, bounds, pBlend);
+  mTarget.clip = saved;
+}
+
+std::string IGraphics::EllipsizeText(const IText& text, const char* str, float width) const {
+  const std::string whole = str ? str : "";
+  IRECT r;
+  if (MeasureText(text, whole.c_str(), r) <= width)
+    return whole;
+  static const char* const kEllipsis = "\xE2\x80\xA6"; // U+2026
+  const float room = width - MeasureText(text, kEllipsis, r);
+  std::vector<float> positions;
+  MeasureGlyphPositions(text, whole.c_str(), positions);
+  std::u32string kept = UTF8ToUTF32(whole);
+  std::size_t n = 0;
+  while (n < kept.size() && n + 1 < positions.size() && positions[n + 1] <= room)
+    ++n;
+  kept.resize(n);
+  while (!kept.empty() && (kept.back() == U' ' || kept.back() == U'\t'))
+    kept.pop_back();
+  return UTF32ToUTF8(kept) + kEllipsis;
+}
+
 float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const {
   IFontMetrics m;
   if (!str || !mFonts.GetMetrics(text.mFont, text.mSize, m)) {

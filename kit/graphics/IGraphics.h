@@ -110,6 +110,13 @@ public:
   // zero-size rectangle at a point with both alignments 1 centres the text on
   // the point. An empty text or an unknown font draws nothing.
   void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend = nullptr);
+  // Draws the text as DrawText does, but nothing of it outside bounds: a text
+  // wider than bounds starts at their left edge and is cut at the right.
+  void DrawTextClipped(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend = nullptr);
+  // The text shortened to fit width (editor units): the whole text when it
+  // fits, otherwise as many of its first characters as fit followed by an
+  // ellipsis ("\u2026"), or the ellipsis alone.
+  std::string EllipsizeText(const IText& text, const char* str, float width) const;
   // Width of the text in editor units; bounds gets the rectangle DrawText
   // would fill (advance width x line height) for the same alignment.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;

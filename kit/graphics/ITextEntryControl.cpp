@@ -108,7 +108,6 @@ struct ITextEntryControl::Impl {
 
 ITextEntryControl::ITextEntryControl() : IControl(IRECT()), mImpl(std::make_unique<Impl>()) {
   mHide = true;
-  mDblAsSingleClick = true;
 }
 
 ITextEntryControl::~ITextEntryControl() = default;
@@ -211,6 +210,22 @@ void ITextEntryControl::OnMouseDown(float x, float y, const IMouseMod&) {
   MarkDirty(false);
 }
 
+void ITextEntryControl::OnDoubleClick(float x, float y, const IMouseMod& mod) {
+  // The second press of a double click: outside the entry it is a press
+  // (which commits), inside it selects the whole text, so that typing
+  // replaces it.
+  if (!mEditing || !mRECT.ContainsHalfOpen(x, y)) {
+    OnMouseDown(x, y, mod);
+    return;
+  }
+  const int len = static_cast<int>(mText32.size());
+  mImpl->state.select_start = 0;
+  mImpl->state.select_end = len;
+  mImpl->state.cursor = len;
+  KeepCaretVisible();
+  MarkDirty(false);
+}
+
 void ITextEntryControl::OnMouseDrag(float x, float, float, float, const IMouseMod&) {
   if (!mEditing)
     return;
@@ -257,7 +272,7 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key) {
     const char32_t ch = typed.empty() ? 0 : typed[0];
     bool accept = ch >= 0x20 && ch != 0x7F && ch != 0xFFFD;
     if (accept && mNumbersOnly)
-      accept = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.';
+      accept = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.' || ch == ',';
     if (accept)
       code = static_cast<int>(ch);
   }

@@ -8,7 +8,8 @@
 // the text-entry caret colour. It opens with the whole text selected. Enter
 // commits the text, Esc closes it without a call, a press outside it commits.
 // Editing keys: arrows (with Shift to select, Ctrl for words), Home, End,
-// Backspace, Delete, Ctrl+A, Ctrl+Z, Ctrl+Y.
+// Backspace, Delete, Ctrl+A, Ctrl+Z, Ctrl+Y. A double click in it selects
+// the whole text.
 
 #include "kit/graphics/IControl.h"
 
@@ -24,7 +25,7 @@ public:
   ~ITextEntryControl() override;
 
   // Opens over bounds with the text. numbersOnly limits typed characters to
-  // digits, '+', '-' and '.'.
+  // digits, '+', '-', '.' and ',' (a decimal comma).
   void CreateTextEntry(const IRECT& bounds, const IText& text, const char* str, bool numbersOnly);
   // Closes without any call.
   void DismissEdit();
@@ -39,6 +40,7 @@ public:
   int GetSelectionEnd() const;
 
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnDoubleClick(float x, float y, const IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
   bool OnKeyDown(float x, float y, const IKeyPress& key) override;
   void Draw(IGraphics& g) override;

@@ -58,18 +58,25 @@ TEST_F(Fields, TextsAndTextRectangles) {
 
 TEST_F(Fields, TypedValuesAreReadClampedAndSentAsOneEdit) {
   kit::IGraphicsHeadless& g = Open();
-  const struct {
+  struct Case {
     int param;
     const char* typed;
     double value;
     const char* shown;
-  } cases[] = {
+  };
+  const std::string huge = "1" + std::string(400, '0'); // beyond a double
+  const std::string minusHuge = "-" + huge;
+  const Case cases[] = {
       {kParamRangeMax, "20.04", 20.04, "20.0"},
       {kParamRangeMax, "99", 60.0, "60.0"},       // clamped to the range
       {kParamRangeMin, "-200", -150.0, "-150.0"}, // clamped to the range
       {kParamRangeMin, "-7.5.3", -7.5, "-7.5"},   // the rest after the number is ignored
       {kParamRangeMax, "abc12", 12.0, "12.0"},    // letters are never typed
       {kParamRangeMin, "+", 0.0, "0.0"},          // no number reads as 0
+      {kParamRangeMax, "1,5", 1.5, "1.5"},        // a decimal comma
+      {kParamRangeMin, "-7,5", -7.5, "-7.5"},
+      {kParamRangeMax, huge.c_str(), 60.0, "60.0"},        // beyond a double: the range's end
+      {kParamRangeMin, minusHuge.c_str(), -150.0, "-150.0"},
   };
   for (const auto& c : cases) {
     Forget();
@@ -85,6 +92,36 @@ TEST_F(Fields, TypedValuesAreReadClampedAndSentAsOneEdit) {
                                                "end " + std::to_string(c.param)};
     EXPECT_EQ(host.Take(), expected) << c.typed;
     EXPECT_EQ(plug.hooks, std::vector<int>{c.param}) << c.typed;
+  }
+}
+
+TEST_F(Fields, DoubleClickSelectsTheWholeTextSoTypingReplacesIt) {
+  kit::IGraphicsHeadless& g = Open();
+  const struct {
+    int param;
+    const char* shownBefore;
+    const char* typed;
+    double value;
+  } cases[] = {
+      {kParamRangeMax, "15.0", "7", 7.0},
+      {kParamRangeMin, "-15.0", "-3", -3.0},
+      {kParamRangeMax, "7.0", "22,5", 22.5},
+  };
+  for (const auto& c : cases) {
+    TEditControl* field = Find<TEditControl>(c.param);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->DisplayText(), c.shownBefore);
+    const kit::IRECT r = field->GetRECT();
+    // A double click: the first press opens the entry, the second lands in it.
+    g.Click(r.MW(), r.MH());
+    g.DoubleClick(r.MW(), r.MH());
+    ASSERT_TRUE(g.TextEntryIsShown());
+    const kit::ITextEntryControl& entry = *g.GetTextEntryControl();
+    EXPECT_EQ(entry.GetSelectionStart(), 0) << c.typed;
+    EXPECT_EQ(entry.GetSelectionEnd(), static_cast<int>(std::strlen(c.shownBefore))) << c.typed;
+    g.TypeText(c.typed);
+    g.KeyDown(kit::IKeyPress("", kit::kVK_RETURN));
+    EXPECT_NEAR(Value(c.param), c.value, 1e-9) << c.typed;
   }
 }
 

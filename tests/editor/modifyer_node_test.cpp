@@ -100,6 +100,8 @@ TEST_F(NodeDialog, TypedValuesAreReadAndHeld) {
     const char* typed;
     float freq, gain;
   };
+  const std::string huge = "1" + std::string(400, '0'); // beyond a double
+  const std::string minusHuge = "-" + huge;
   const Case cases[] = {
       {0, "50", 50.f, -3.f},
       {0, "5", 10.f, -3.f},          // below the lower neighbour
@@ -111,6 +113,15 @@ TEST_F(NodeDialog, TypedValuesAreReadAndHeld) {
       {1, "abc", 1000.f, 0.f},
       {1, "  -3.456 dB", 1000.f, -3.456f},
       {1, "1e300", 1000.f, 60.f},    // beyond a float: held to the limit
+      {1, "1e400", 1000.f, 60.f},    // beyond a double: held to the limit
+      {1, "-1e400", 1000.f, -150.f},
+      {1, huge.c_str(), 1000.f, 60.f},
+      {1, minusHuge.c_str(), 1000.f, -150.f},
+      {0, "1e400", 5000.f, -3.f},
+      {0, huge.c_str(), 5000.f, -3.f},
+      {1, "1e-400", 1000.f, 0.f},    // too small for a double: 0
+      {1, "1,5", 1000.f, 1.5f},      // a decimal comma
+      {0, "1234,5", 1234.5f, -3.f},
       {1, "nan", 1000.f, -3.f},      // not a number: the field keeps its value
       {1, "inf", 1000.f, -3.f},
       {0, "-inf", 1000.f, -3.f},

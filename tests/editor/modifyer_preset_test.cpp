@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,55 @@ TEST_F(PresetDialog, CancelAfterACommittedNameChangesNothing) {
     EXPECT_EQ(d.name, "Other"); // the dialog keeps its text until the next opening
     Frames();
   }
+}
+
+// Pixels of two frames that differ outside (inside = false) or inside r.
+int Differing(const kit::APIBitmap& a, const kit::APIBitmap& b, const kit::IRECT& r, bool inside) {
+  int n = 0;
+  for (int y = 0; y < a.H(); ++y)
+    for (int x = 0; x < a.W(); ++x) {
+      const bool in = x >= r.L && x < r.R && y >= r.T && y < r.B;
+      if (in == inside && std::memcmp(a.At(x, y), b.At(x, y), 4) != 0)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(PresetDialog, ALongNameStaysInItsFieldAndTheEntryScrollsToTheCaret) {
+  const std::string longName = "A preset name of forty characters, long!";
+  ASSERT_EQ(longName.size(), 40u);
+  const kit::IRECT field = d.buttons[0];
+  const kit::IRECT entryRect = field.GetPadded(-3.f);
+  Open();
+  d.name = "";
+  Frames(2);
+  const kit::APIBitmap empty = g->GetFrame();
+
+  d.name = longName;
+  Frames(2);
+  EXPECT_EQ(Differing(empty, g->GetFrame(), field, false), 0) << "the name stays in its field";
+  EXPECT_GT(Differing(empty, g->GetFrame(), field, true), 0) << "the name is drawn";
+
+  // The entry opens with the caret at the end: the end of the name shows;
+  // Home brings its start into sight. Nothing leaves the field.
+  g->Click(kFieldX, kFieldY);
+  ASSERT_TRUE(g->TextEntryIsShown());
+  const struct {
+    int key;
+    float inkFrom, inkTo; // columns that must show text
+  } steps[] = {{kit::kVK_END, entryRect.R - 12.f, entryRect.R - 2.f}, {kit::kVK_HOME, entryRect.L + 2.f, entryRect.L + 12.f}};
+  for (const auto& s : steps) {
+    g->KeyDown(kit::IKeyPress("", s.key));
+    Frames(2);
+    const kit::APIBitmap& f = g->GetFrame();
+    EXPECT_EQ(Differing(empty, f, field, false), 0) << s.key;
+    int ink = 0;
+    for (int y = static_cast<int>(entryRect.T); y < static_cast<int>(entryRect.B); ++y)
+      for (int x = static_cast<int>(s.inkFrom); x < static_cast<int>(s.inkTo); ++x)
+        ink += f.At(x, y)[0] > 120; // text and caret are light on the dark entry
+    EXPECT_GT(ink, 8) << s.key;
+  }
+  Esc();
 }
 
 TEST_F(PresetDialog, LongNamesAreStoredCut) {

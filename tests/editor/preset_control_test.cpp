@@ -308,6 +308,36 @@ TEST_F(PresetBar, PressedLookAndName) {
   EXPECT_TRUE(Shows(g->GetFrame(), background, 444, 6, 177, 21, 444, 6));
 }
 
+TEST_F(PresetBar, LongNamesEndInAnEllipsisBetweenTheArrows) {
+  const kit::APIBitmap background = EmbeddedImage("background.png");
+  const kit::IRECT place = bar->regions[1];
+  const struct {
+    std::string name;
+    bool shortened;
+  } cases[] = {{"Telephone", false},
+               {"A preset name of forty characters, long!", true},
+               {std::string(30, 'W'), true},
+               {"\xC3\x89t\xC3\xA9 \xC3\xA0 la campagne, \xC3\xA9t\xC3\xA9 \xC3\xA0 la mer", true}};
+  for (const auto& c : cases) {
+    plug.presetName = c.name;
+    bar->MarkDirty(false);
+    g->DrawAll();
+    const kit::APIBitmap shown = g->GetFrame();
+    // The arrows and the actions button keep their look.
+    EXPECT_TRUE(Shows(shown, background, 424, 6, 20, 21, 424, 6)) << c.name;
+    EXPECT_TRUE(Shows(shown, background, 621, 6, 39, 21, 621, 6)) << c.name;
+    // What is drawn is the name, or its start with an ellipsis, with room to the arrows.
+    const std::string text = g->EllipsizeText(bar->GetText(), c.name.c_str(), place.W() - 8.f);
+    EXPECT_EQ(text != c.name, c.shortened) << c.name;
+    kit::IRECT r;
+    EXPECT_LE(g->MeasureText(bar->GetText(), text.c_str(), r), place.W() - 8.f) << c.name;
+    plug.presetName = text;
+    bar->MarkDirty(false);
+    g->DrawAll();
+    EXPECT_TRUE(Shows(g->GetFrame(), shown, 424, 6, 236, 21, 424, 6)) << c.name;
+  }
+}
+
 // --- Menus -----------------------------------------------------------------------------
 
 TEST_F(PresetBar, PresetListChecksTheCurrentPresetAndRestoresAChoice) {

@@ -196,6 +196,33 @@ TEST_F(KitControlsTest, TextEntryCommitsOnEnterAndCancelsOnEscape) {
   EXPECT_EQ(rx->texts.back(), (std::pair<std::string, int>{"outside", 0}));
 }
 
+TEST_F(KitControlsTest, DoubleClickInTheEntrySelectsTheWholeTextSoTypingReplacesIt) {
+  const IRECT field(100, 100, 200, 120);
+  const struct {
+    const char* text;
+    const char* typed;
+  } cases[] = {{"15.0", "7"}, {"Lumo \xC3\xA9t\xC3\xA9", "New"}, {"", "x"}};
+  for (const auto& c : cases) {
+    g.CreateTextEntry(*rx, kMenuStyle, field, c.text, 0);
+    // The first press of the double click puts the caret where it lands...
+    g.Click(150, 110);
+    EXPECT_EQ(Entry().GetSelectionStart(), Entry().GetSelectionEnd()) << c.text;
+    // ...the second selects everything.
+    g.DoubleClick(150, 110);
+    ASSERT_TRUE(g.TextEntryIsShown()) << c.text;
+    EXPECT_EQ(Entry().GetSelectionStart(), 0) << c.text;
+    EXPECT_EQ(Entry().GetSelectionEnd(), static_cast<int>(UTF8ToUTF32(c.text).size())) << c.text;
+    g.TypeText(c.typed);
+    Key(kVK_RETURN);
+    EXPECT_EQ(rx->texts.back(), (std::pair<std::string, int>{c.typed, 0})) << c.text;
+  }
+  // A double click outside the entry commits it, as a press there does.
+  g.CreateTextEntry(*rx, kMenuStyle, field, "kept", 1);
+  g.DoubleClick(150, 140);
+  EXPECT_FALSE(g.TextEntryIsShown());
+  EXPECT_EQ(rx->texts.back(), (std::pair<std::string, int>{"kept", 1}));
+}
+
 TEST_F(KitControlsTest, TextEntryDrawsBackgroundTextCaretAndSelection) {
   g.CreateTextEntry(*rx, kMenuStyle, IRECT(100, 100, 200, 120), "", 0);
   g.DrawAll();
@@ -238,7 +265,7 @@ TEST_F(CaptionTest, RealParametersPromptWithATextEntryOfNumbers) {
   ASSERT_TRUE(g.TextEntryIsShown());
   EXPECT_EQ(Entry().GetTextUTF8(), "0.0");
   g.TypeText("abc5.57x");
-  EXPECT_EQ(Entry().GetTextUTF8(), "5.57"); // only digits and signs are typed
+  EXPECT_EQ(Entry().GetTextUTF8(), "5.57"); // only digits, signs and decimal separators are typed
   Key(kVK_RETURN);
   EXPECT_NEAR(dlg.GetParam(0)->Value(), 5.57, 1e-9);
   EXPECT_NEAR(gain->GetValue(), 0.7785, 1e-9);
@@ -249,7 +276,11 @@ TEST_F(CaptionTest, RealParametersPromptWithATextEntryOfNumbers) {
     const char* typed;
     double value;
   };
-  for (const Case& c : {Case{"-99", -10.0}, Case{"", 0.0}, Case{"+3", 3.0}, Case{".", 0.0}, Case{"7-", 7.0}}) {
+  const std::string huge = "1" + std::string(400, '0'); // beyond a double
+  const std::string minusHuge = "-" + huge;
+  for (const Case& c : {Case{"-99", -10.0}, Case{"", 0.0}, Case{"+3", 3.0}, Case{".", 0.0}, Case{"7-", 7.0},
+                        Case{"1,5", 1.5}, Case{"-2,75", -2.75}, Case{",5", 0.5}, Case{huge.c_str(), 10.0},
+                        Case{minusHuge.c_str(), -10.0}}) {
     g.Click(330, 17);
     Key(kVK_BACK);
     g.TypeText(c.typed);

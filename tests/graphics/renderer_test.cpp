@@ -338,6 +338,75 @@ TEST_F(RendererTest, TextIsPlacedByItsAlignments) {
   EXPECT_FALSE(FindInk(g, ink));
 }
 
+TEST_F(RendererTest, ClippedTextStaysInItsBoxAndStartsAtItsLeftWhenTooWide) {
+  std::vector<uint8_t> font;
+  ASSERT_TRUE(ReadFileBytes(kRobotoPath, font));
+  ASSERT_TRUE(g.LoadFont("Roboto-Regular", font.data(), static_cast<int>(font.size())));
+  const IRECT box(20, 30, 80, 60);
+  const struct {
+    const char* text;
+    EAlign align;
+    bool fits;
+  } cases[] = {{"HH", EAlign::Center, true},
+               {"HH", EAlign::Far, true},
+               {"WWWWWWWWWWWW", EAlign::Center, false},
+               {"WWWWWWWWWWWW", EAlign::Far, false},
+               {"A long name, \xC3\xA9t\xC3\xA9", EAlign::Near, false}};
+  for (const auto& c : cases) {
+    IText style(16.f, COLOR_WHITE, "Roboto-Regular", c.align);
+    ClearFrame(g);
+    g.DrawText(style, c.text, box);
+    InkBox free;
+    ASSERT_TRUE(FindInk(g, free, 0));
+    ClearFrame(g);
+    g.DrawTextClipped(style, c.text, box);
+    InkBox ink;
+    ASSERT_TRUE(FindInk(g, ink, 0)) << c.text;
+    EXPECT_GE(ink.l, box.L) << c.text;
+    EXPECT_LE(ink.r, box.R) << c.text;
+    if (c.fits) {
+      EXPECT_EQ(ink.l, free.l) << c.text; // placed as DrawText places it
+      EXPECT_EQ(ink.r, free.r) << c.text;
+    } else {
+      EXPECT_NEAR(ink.l, box.L + 1.0, 1.6) << c.text; // its start shows
+      EXPECT_GE(ink.r, box.R - 2) << c.text;          // cut at the right
+    }
+  }
+}
+
+TEST_F(RendererTest, EllipsizedTextFitsItsWidth) {
+  std::vector<uint8_t> font;
+  ASSERT_TRUE(ReadFileBytes(kRobotoPath, font));
+  ASSERT_TRUE(g.LoadFont("Roboto-Regular", font.data(), static_cast<int>(font.size())));
+  const IText style(16.f, COLOR_WHITE, "Roboto-Regular");
+  const std::string dots = "\xE2\x80\xA6";
+  auto width = [&](const std::string& s) {
+    IRECT r;
+    return g.MeasureText(style, s.c_str(), r);
+  };
+  ASSERT_GT(width(dots), 4.f); // the font has the ellipsis
+  const std::string e = "\xC3\xA9";
+  const struct {
+    std::string text;
+    float width;
+    std::string shown;
+  } cases[] = {
+      {"HH", 100.f, "HH"},                                           // fits: whole
+      {"", 10.f, ""},
+      {"HHHHHHHHHH", width("HHH" + dots) + 0.5f, "HHH" + dots},      // as many as fit, then the ellipsis
+      {"HH HHHHHH", width("HH " + dots) + 0.5f, "HH" + dots},        // no blank before the ellipsis
+      {e + e + e + e + e, width(e + e + dots) + 0.5f, e + e + dots}, // whole characters only
+      {"HHHH", 1.f, dots},                                           // not even one character
+  };
+  for (const auto& c : cases) {
+    const std::string shown = g.EllipsizeText(style, c.text.c_str(), c.width);
+    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.width;
+    if (shown != dots) {
+      EXPECT_LE(width(shown), c.width) << c.text;
+    }
+  }
+}
+
 TEST_F(RendererTest, LayersAreCheckedAgainstInvalidationAndScale) {
   g.StartLayer(nullptr, IRECT(10, 10, 30, 30));
   g.FillRect(COLOR_GREEN, IRECT(10, 10, 30, 30));

@@ -127,6 +127,37 @@ TEST_F(PresetFiles, ProgramFileHoldsTheHeaderAndTheLiveStateUnderTheCurrentName)
   EXPECT_EQ(Bytes(b.begin() + 68, b.end()), ToBytes(state));
 }
 
+TEST_F(PresetFiles, ProgramNameIsCutAtACharacterBoundaryAndTheFieldKeepsItsSize) {
+  const std::string z26(26, 'z');
+  const struct {
+    std::string name, stored;
+  } cases[] = {
+      {z26 + "\xC3\xA9", z26},                       // a 2-byte "é" across byte 27
+      {std::string(25, 'z') + "\xC3\xA9", std::string(25, 'z') + "\xC3\xA9"},  // ends at byte 27
+      {z26 + "\xE2\x82\xAC", z26},                  // "€"
+      {std::string(24, 'z') + "\xF0\x9F\x8E\xB5", std::string(24, 'z')},  // a 4-byte character
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},  // 30 bytes: 9 whole
+      {z26 + "ab", z26 + "a"},                          // plain text: 27 bytes
+  };
+  for (const auto& c : cases) {
+    plug.ModifyCurrentPreset(c.name.c_str());
+    const std::string path = Path("n.fxp");
+    ASSERT_TRUE(kit::SaveProgramFile(plug, path.c_str()));
+    const Bytes b = ReadBytes(path);
+    ASSERT_GT(b.size(), 60u);
+    const Bytes field(b.begin() + 28, b.begin() + 56);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data()), c.stored.size()), c.stored) << c.name;
+    EXPECT_EQ(Bytes(field.begin() + static_cast<long>(c.stored.size()), field.end()),
+              Bytes(28 - c.stored.size(), 0))
+        << "the rest of the field is zero: " << c.name;
+    EXPECT_EQ(BE(b, 56) + 60, b.size()) << "the chunk still starts at 60";
+    // Loading it back gives the shortened name, with no stray byte.
+    ASSERT_TRUE(kit::LoadProgramFile(plug, path.c_str()));
+    EXPECT_EQ(std::string(plug.GetPresetName(plug.GetCurrentPresetIdx())), c.stored) << c.name;
+  }
+}
+
 TEST_F(PresetFiles, BankFileHoldsTheStoredRecordsNotTheLiveState) {
   ASSERT_TRUE(plug.RestorePreset(3));
   plug.values = {99, 99};  // not stored
