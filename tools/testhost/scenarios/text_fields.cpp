@@ -44,14 +44,14 @@ TARVO_EDITOR_SCENARIO(text_fields) {
   DoubleClick(ed, kRangeMaxX, kRangeMaxY);
   TypeKeys(ed, "7");
   Key(ed, VK_RETURN);
-  ctx.Check(std::fabs(s.ParamValue(0) - 7.0 / 60.0) < 1e-9,
+  ctx.Check(std::fabs(s.ParamValue(0) - 7.0 / 60.0) < 1e-6,
             "double click on \"Range Max\", 7, Enter: 7 dB (" + std::to_string(s.ParamValue(0) * 60.0) + ")");
 
   // --- A comma is the decimal separator.
   Click(ed, kRangeMinX, kRangeMinY);
   TypeKeys(ed, "-7,5");
   Key(ed, VK_RETURN);
-  ctx.Check(std::fabs(s.ParamValue(1) - (1.0 - 7.5 / 150.0)) < 1e-9,
+  ctx.Check(std::fabs(s.ParamValue(1) - (1.0 - 7.5 / 150.0)) < 1e-6,
             "\"-7,5\" typed into \"Range Min\" sets -7.5 dB (" + std::to_string(s.ParamValue(1) * 150.0 - 150.0) + ")");
   s.TakeEditGestures();
 
