@@ -80,10 +80,20 @@ public:
   virtual void OnEditorOpen();
   virtual void OnEditorClose() {}
 
-  // The host resized the window that holds the editor to width x height
-  // pixels. The base keeps the size; the graphics layer also follows it with
-  // its draw scale.
-  virtual void OnParentWindowResize(int width, int height) { SetEditorSize(width, height); }
+  // The host gave the editor's window an area of areaWidth x areaHeight
+  // pixels of the screen, and the editor takes drawScale there (the largest
+  // that fits, see FitEditorSize). The graphics layer applies the scale,
+  // covers the area and keeps the resulting size (SetEditorSize).
+  virtual void OnParentWindowResize(double drawScale, int areaWidth, int areaHeight) {
+    (void)drawScale;
+    (void)areaWidth;
+    (void)areaHeight;
+  }
+  // The host's screen scale (pixels of the screen per logical pixel). The
+  // base keeps it for the editor's openings; the graphics layer also applies
+  // it to an open editor.
+  virtual void SetEditorScreenScale(float scale) { mEditorScreenScale = scale; }
+  float GetEditorScreenScale() const { return mEditorScreenScale; }
 
   // --- Values towards the editor (UI thread; the graphics layer overrides) --
   // A parameter value reaches the controls bound to it.
@@ -131,6 +141,7 @@ public:
   }
 
   // --- Editor data --------------------------------------------------------------
+  // The editor's size in logical pixels (its base size at its draw scale).
   int GetEditorWidth() const { return mEditorWidth; }
   int GetEditorHeight() const { return mEditorHeight; }
   void SetEditorSize(int width, int height) {
@@ -148,6 +159,7 @@ private:
   std::vector<std::unique_ptr<IParam>> mParams;
   int mEditorWidth = 0;
   int mEditorHeight = 0;
+  float mEditorScreenScale = 1.f;
   std::atomic<std::thread::id> mUIThread;
 };
 

@@ -142,6 +142,19 @@ void IGraphics::SetScreenScale(float scale) {
   SetAllControlsDirty();
 }
 
+void IGraphics::SetWindowArea(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == mAreaWidth && height == mAreaHeight)
+    return;
+  mAreaWidth = width;
+  mAreaHeight = height;
+  PlatformResize();
+}
+
+int IGraphics::PlatformWindowWidth() const { return std::max(mFrame->W(), mAreaWidth); }
+int IGraphics::PlatformWindowHeight() const { return std::max(mFrame->H(), mAreaHeight); }
+
 void IGraphics::ResizeFrame() {
   const int w = std::max(1, static_cast<int>(std::lround(mWidth * GetTotalScale())));
   const int h = std::max(1, static_cast<int>(std::lround(mHeight * GetTotalScale())));

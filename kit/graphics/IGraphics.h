@@ -71,6 +71,13 @@ public:
   void SetDrawScale(float scale);
   // Sets the scale of the screen (pixels per logical pixel).
   void SetScreenScale(float scale);
+  // The area of the host's window that the editor's window covers, in
+  // pixels (0 x 0: none). The platform window covers that area and at least
+  // the frame; the editor is drawn at its top-left and the rest is painted.
+  void SetWindowArea(int width, int height);
+  // Size of the platform window in pixels.
+  int PlatformWindowWidth() const;
+  int PlatformWindowHeight() const;
 
   // ===== Drawing =============================================================
   void FillRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr);
@@ -230,6 +237,11 @@ public:
   bool ControlIsCaptured(const IControl* pControl) const { return pControl && pControl == mCapturedControl; }
   IControl* GetMouseOverControl() const { return mMouseOverControl; }
   void ReleaseMouseCapture();
+  // The press a control holds ended without its release (another window
+  // took the mouse, the system cancelled the mode, another button was
+  // pressed, the editor closes): the press's edits end, the control loses
+  // the press, and a pointer hidden during the drag shows again where it was.
+  void CancelMouseCapture();
 
   // A right press on a control bound to a parameter does not reach the
   // control: it goes here (editor units) when a function is set, else to the
@@ -337,6 +349,7 @@ private:
   float mDrawScale = 1.f;
   float mScreenScale = 1.f;
   int mMinWidth, mMaxWidth, mMinHeight, mMaxHeight;
+  int mAreaWidth = 0, mAreaHeight = 0;
 
   std::unique_ptr<APIBitmap> mFrame;
   Target mTarget{};

@@ -236,11 +236,17 @@ void IGraphics::ReleaseMouseCapture() {
   mCapturedParams.clear();
 }
 
-void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  // A press whose release never came ends its edits now.
-  for (int paramIdx : mCapturedParams)
-    mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+void IGraphics::CancelMouseCapture() {
+  const std::vector<int> params = std::move(mCapturedParams);
   ReleaseMouseCapture();
+  for (int paramIdx : params)
+    mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+  HideMouseCursor(false, true);
+}
+
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
+  // A press whose release never came ends now.
+  CancelMouseCapture();
   IControl* pControl = GetMouseControl(x, y, false);
   if (!pControl)
     return;
@@ -289,9 +295,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 }
 
 bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
-  for (int paramIdx : mCapturedParams)
-    mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
-  ReleaseMouseCapture();
+  CancelMouseCapture();
   IControl* pControl = GetMouseControl(x, y, false);
   if (!pControl)
     return false;

@@ -22,6 +22,7 @@ void* IGraphicsEditor::OpenWindow(void* pParent) {
     mMadeByOpen = true;
   }
   mDelegate.SetUIThread();
+  mGraphics->SetScreenScale(mDelegate.GetEditorScreenScale());
   if (mDelegate.GetEditorWidth() > 0)
     mGraphics->SetDrawScale(static_cast<float>(mDelegate.GetEditorWidth()) / mGraphics->Width());
   void* window = mGraphics->OpenWindow(pParent);
@@ -36,6 +37,8 @@ void* IGraphicsEditor::OpenWindow(void* pParent) {
 void IGraphicsEditor::CloseWindow() {
   if (!mGraphics)
     return;
+  // A press still held ends with the editor.
+  mGraphics->CancelMouseCapture();
   if (mOpen)
     mDelegate.OnEditorClose();
   mOpen = false;
@@ -55,13 +58,17 @@ EMsgBoxResult IGraphicsEditor::ShowMessageBox(const char* text, const char* capt
   return mGraphics->ShowMessageBox(text, caption, type, icon);
 }
 
-void IGraphicsEditor::OnParentWindowResize(int width, int height) {
-  if (!mGraphics || width <= 0) {
-    mDelegate.SetEditorSize(width, height);
+void IGraphicsEditor::OnParentWindowResize(double drawScale, int areaWidth, int areaHeight) {
+  if (!mGraphics)
     return;
-  }
-  mGraphics->SetDrawScale(static_cast<float>(width) / mGraphics->Width());
+  mGraphics->SetDrawScale(static_cast<float>(drawScale));
+  mGraphics->SetWindowArea(areaWidth, areaHeight);
   mDelegate.SetEditorSize(mGraphics->WindowWidth(), mGraphics->WindowHeight());
+}
+
+void IGraphicsEditor::SetScreenScale(float scale) {
+  if (mGraphics)
+    mGraphics->SetScreenScale(scale);
 }
 
 void IGraphicsEditor::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {

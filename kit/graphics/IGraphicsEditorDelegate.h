@@ -46,10 +46,13 @@ public:
 
   EMsgBoxResult ShowMessageBox(const char* text, const char* caption, EMsgBoxType type, EMsgBoxIcon icon);
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
-  // The host resized the editor's window: the draw scale follows the width
-  // (held to the size limits) and the delegate keeps the resulting size for
-  // the next opening.
-  void OnParentWindowResize(int width, int height);
+  // The host gave the editor's window an area of areaWidth x areaHeight
+  // pixels: the editor takes the draw scale (held to the size limits), its
+  // window covers the area, and the delegate keeps the resulting size for the
+  // next opening.
+  void OnParentWindowResize(double drawScale, int areaWidth, int areaHeight);
+  // The host's screen scale: kept by the delegate, applied to an open editor.
+  void SetScreenScale(float scale);
 
 private:
   IEditorDelegate& mDelegate;
@@ -75,7 +78,13 @@ public:
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override {
     mEditor.SendParameterValueFromDelegate(paramIdx, value, normalized);
   }
-  void OnParentWindowResize(int width, int height) override { mEditor.OnParentWindowResize(width, height); }
+  void OnParentWindowResize(double drawScale, int areaWidth, int areaHeight) override {
+    mEditor.OnParentWindowResize(drawScale, areaWidth, areaHeight);
+  }
+  void SetEditorScreenScale(float scale) override {
+    TBase::SetEditorScreenScale(scale);
+    mEditor.SetScreenScale(scale);
+  }
 
   IGraphics* GetUI() const { return mEditor.GetUI(); }
   IGraphicsEditor& GetEditor() { return mEditor; }

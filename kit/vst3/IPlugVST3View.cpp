@@ -34,6 +34,11 @@ tresult IPlugVST3View::queryInterface(const TUID iid, void** obj) {
     addRef();
     return kResultOk;
   }
+  if (IPlugViewContentScaleSupport::iid.Equals(iid)) {
+    *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+    addRef();
+    return kResultOk;
+  }
   *obj = nullptr;
   return kNoInterface;
 }
@@ -59,6 +64,8 @@ tresult IPlugVST3View::attached(void* parent, FIDString type) {
     return kResultFalse;
   }
   mAttached = true;
+  // A size the host gave before the attachment.
+  if (mSized) mEditor.OnParentWindowResize(mFit.drawScale, mAreaWidth, mAreaHeight);
   if (mOnAttach) mOnAttach(this);
   return kResultOk;
 }
@@ -73,20 +80,36 @@ tresult IPlugVST3View::removed() {
 
 tresult IPlugVST3View::getSize(ViewRect* size) {
   if (!size) return kInvalidArgument;
+  if (mSized) {
+    *size = ViewRect{0, 0, mFit.width, mFit.height};
+    return kResultOk;
+  }
   int w = mEditor.GetEditorWidth(), h = mEditor.GetEditorHeight();
   if (w <= 0 || h <= 0) {
     w = mBaseWidth;
     h = mBaseHeight;
   }
-  *size = ViewRect{0, 0, w, h};
+  const double ss = mEditor.GetEditorScreenScale();
+  *size = ViewRect{0, 0, static_cast<int32>(std::lround(w * ss)), static_cast<int32>(std::lround(h * ss))};
   return kResultOk;
 }
 
 tresult IPlugVST3View::onSize(ViewRect* newSize) {
   if (!newSize) return kInvalidArgument;
-  int w = newSize->getWidth(), h = newSize->getHeight();
-  Constrain(w, h);
-  mEditor.OnParentWindowResize(w, h);
+  const int w = newSize->getWidth(), h = newSize->getHeight();
+  const EditorFit fit = Fit(w, h);
+  if ((fit.width > w || fit.height > h) && mFrame && mAttached && !mAskingHost) {
+    // Below the smallest size: ask the host to make room for it before the
+    // editor takes it (a host may ignore a request for the size the view
+    // already has). A host that grants it calls onSize with it.
+    ViewRect wanted{newSize->left, newSize->top, newSize->left + fit.width, newSize->top + fit.height};
+    const unsigned applied = mApplied;
+    mAskingHost = true;
+    mFrame->resizeView(this, &wanted);
+    mAskingHost = false;
+    if (mApplied != applied) return kResultOk;
+  }
+  Apply(fit, w, h);
   return kResultOk;
 }
 
@@ -97,23 +120,45 @@ tresult IPlugVST3View::setFrame(IPlugFrame* frame) {
 
 tresult IPlugVST3View::checkSizeConstraint(ViewRect* rect) {
   if (!rect) return kInvalidArgument;
-  int w = rect->getWidth(), h = rect->getHeight();
-  Constrain(w, h);
-  rect->right = rect->left + w;
-  rect->bottom = rect->top + h;
+  const EditorFit fit = Fit(rect->getWidth(), rect->getHeight());
+  rect->right = rect->left + fit.width;
+  rect->bottom = rect->top + fit.height;
   return kResultTrue;
 }
 
-void IPlugVST3View::Constrain(int& w, int& h) const {
-  // The host may have changed either side: follow the one that moved more
-  // relative to the base size.
-  const double sw = static_cast<double>(w) / mBaseWidth, sh = static_cast<double>(h) / mBaseHeight;
-  const double current = static_cast<double>(std::max(1, mEditor.GetEditorWidth())) / mBaseWidth;
-  double scale = std::fabs(sw - current) >= std::fabs(sh - current) ? sw : sh;
-  if (!std::isfinite(scale)) scale = 1.0;
-  scale = std::clamp(scale, 0.5, 2.0);
-  w = static_cast<int>(std::lround(mBaseWidth * scale));
-  h = static_cast<int>(std::lround(mBaseHeight * scale));
+tresult IPlugVST3View::setContentScaleFactor(ScaleFactor factor) {
+  if (!std::isfinite(factor) || factor <= 0.f) return kInvalidArgument;
+  if (factor == mEditor.GetEditorScreenScale()) return kResultOk;
+  // The editor keeps its draw scale; its size in pixels follows the screen.
+  const int w = mEditor.GetEditorWidth() > 0 ? mEditor.GetEditorWidth() : mBaseWidth;
+  const double drawScale = mSized ? mFit.drawScale : static_cast<double>(w) / mBaseWidth;
+  mEditor.SetEditorScreenScale(factor);
+  if (!mSized && !mAttached) return kResultOk;  // the host asks getSize before it attaches
+  EditorFit fit;
+  fit.drawScale = drawScale;
+  fit.width = static_cast<int>(std::lround(mBaseWidth * drawScale * factor));
+  fit.height = static_cast<int>(std::lround(mBaseHeight * drawScale * factor));
+  Apply(fit, fit.width, fit.height);
+  if (mAttached && mFrame) {
+    ViewRect wanted{0, 0, fit.width, fit.height};
+    mFrame->resizeView(this, &wanted);
+  }
+  return kResultOk;
+}
+
+EditorFit IPlugVST3View::Fit(int w, int h) const {
+  return FitEditorSize(mBaseWidth, mBaseHeight, w, h, mEditor.GetEditorScreenScale());
+}
+
+void IPlugVST3View::Apply(const EditorFit& fit, int areaWidth, int areaHeight) {
+  ++mApplied;
+  mSized = true;
+  mFit = fit;
+  mAreaWidth = std::max(0, areaWidth);
+  mAreaHeight = std::max(0, areaHeight);
+  mEditor.SetEditorSize(static_cast<int>(std::lround(mBaseWidth * fit.drawScale)),
+                        static_cast<int>(std::lround(mBaseHeight * fit.drawScale)));
+  mEditor.OnParentWindowResize(fit.drawScale, mAreaWidth, mAreaHeight);
 }
 
 }  // namespace kit

@@ -5,20 +5,27 @@
 // releases it. The view opens the plug-in's editor in the parent window at
 // attach and closes it at remove; a new size sets the editor's draw scale.
 //
-// Sizes: the editor's base size (the plug-in's configured width and height)
-// at any scale from half to double, keeping its proportions.
+// Sizes are pixels of the screen: the editor's base size (the plug-in's
+// configured width and height) at a draw scale from half to double, keeping
+// its proportions, times the host's content scale factor (the screen scale,
+// 1 until the host sets one). In a rectangle of another shape the editor
+// takes the largest scale that fits; its window covers the rectangle and
+// paints what the editor leaves. A rectangle below the smallest size makes
+// the view ask the host for that size; a new content scale factor makes it
+// ask for its new size.
 //
 // Threading: the host's UI thread only.
 
 #include <atomic>
 #include <functional>
 
+#include "kit/core/EditorSize.h"
 #include "kit/core/IEditorDelegate.h"
 #include "kit/vst3/Vst3PlugView.h"
 
 namespace kit {
 
-class IPlugVST3View final : public vst3::IPlugView {
+class IPlugVST3View final : public vst3::IPlugView, public vst3::IPlugViewContentScaleSupport {
 public:
   // editor: the plug-in whose editor the view shows; owner: the wrapper,
   // held (one reference) for the view's life. baseWidth x baseHeight: the
@@ -49,14 +56,18 @@ public:
   vst3::tresult KIT_VST3_CALL canResize() override { return vst3::kResultTrue; }
   vst3::tresult KIT_VST3_CALL checkSizeConstraint(vst3::ViewRect* rect) override;
 
+  // --- IPlugViewContentScaleSupport ---
+  vst3::tresult KIT_VST3_CALL setContentScaleFactor(ScaleFactor factor) override;
+
   bool IsAttached() const { return mAttached; }
 
 private:
   ~IPlugVST3View();
 
-  // The nearest allowed size to w x h: the width held to half..double the
-  // base width, the height following the base proportions.
-  void Constrain(int& w, int& h) const;
+  // The editor in w x h pixels at the present screen scale.
+  EditorFit Fit(int w, int h) const;
+  // The editor takes the fit, its window covering areaWidth x areaHeight.
+  void Apply(const EditorFit& fit, int areaWidth, int areaHeight);
 
   IEditorDelegate& mEditor;
   vst3::FUnknown* mOwner;
@@ -65,6 +76,11 @@ private:
   int mBaseWidth;
   int mBaseHeight;
   bool mAttached = false;
+  bool mAskingHost = false;  // inside the frame's resizeView
+  bool mSized = false;       // mFit and the area come from the host (or the scale)
+  EditorFit mFit;
+  int mAreaWidth = 0, mAreaHeight = 0;
+  unsigned mApplied = 0;     // sizes applied so far
   std::atomic<vst3::uint32> mRefCount{1};
 };
 

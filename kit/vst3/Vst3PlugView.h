@@ -1,8 +1,9 @@
 #pragma once
 // Our declarations of the VST3 plug-in view interfaces: the editor's view
 // that the host embeds in a window of its own (IPlugView), the host's frame
-// that the view may ask for a new size (IPlugFrame) and the rectangle both
-// pass.
+// that the view may ask for a new size (IPlugFrame), the rectangle both
+// pass, and the view's optional interface through which a host tells the
+// scale of the screen (IPlugViewContentScaleSupport).
 
 #include "kit/vst3/Vst3Interfaces.h"
 
@@ -47,6 +48,17 @@ public:
   virtual tresult KIT_VST3_CALL setFrame(IPlugFrame* frame) = 0;
   virtual tresult KIT_VST3_CALL canResize() = 0;
   virtual tresult KIT_VST3_CALL checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+// A view that takes the host's content scale factor: the pixels of the
+// screen per logical pixel (Windows hosts send their display scaling, e.g.
+// 1.5 at 150 %). View sizes are in pixels of the screen.
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+  using ScaleFactor = float;
+  static constexpr Uid iid = Uid::FromWords(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+
+  virtual tresult KIT_VST3_CALL setContentScaleFactor(ScaleFactor factor) = 0;
 };
 
 }  // namespace kit::vst3

@@ -9,6 +9,7 @@
 #include "kit/graphics/IPopupMenuControl.h"
 #include "kit/graphics/ITextEntryControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -340,6 +341,50 @@ TEST_F(Knob, PointerHiddenWhileHeldAndBackWhereItWas) {
   EXPECT_FALSE(g.CursorHidden());
   EXPECT_FLOAT_EQ(g.PointerX(), x);
   EXPECT_FLOAT_EQ(g.PointerY(), y);
+}
+
+// Whatever ends a drag before the knob's own release shows the pointer again
+// where it was hidden and ends the drag's edit, once.
+TEST_F(Knob, PointerComesBackWhenTheDragEndsWithoutItsRelease) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+  const struct {
+    const char* how;
+    void (*end)(kit::IGraphicsHeadless& g, float x, float y);
+  } cases[] = {
+      // The host's context menu of the knob's parameter takes the mouse.
+      {"right press during the drag", [](kit::IGraphicsHeadless& gfx, float px, float py) {
+         gfx.MouseDown(px, py, kit::IMouseMod(true, true));
+       }},
+      // Another window took the capture, or the system cancelled the mode.
+      {"capture lost", [](kit::IGraphicsHeadless& gfx, float, float) { gfx.CancelMouseCapture(); }},
+  };
+  for (const auto& c : cases) {
+    Forget();
+    g.MouseDown(x, y);
+    g.MouseMove(x, y - 20.f);
+    g.MouseMove(x + 7.f, y - 40.f);
+    ASSERT_TRUE(g.CursorHidden()) << c.how;
+    c.end(g, x, y);
+    EXPECT_FALSE(g.CursorHidden()) << c.how;
+    EXPECT_FLOAT_EQ(g.PointerX(), x) << c.how;
+    EXPECT_FLOAT_EQ(g.PointerY(), y) << c.how;
+    g.MouseUp(x, y);
+    const std::vector<std::string> calls = host.Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "begin 7"), 1) << c.how;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "end 7"), 1) << c.how;
+    EXPECT_FALSE(g.CursorHidden()) << c.how;
+  }
+
+  // Closing the editor in the middle of a drag ends its edit too.
+  Forget();
+  g.MouseDown(x, y);
+  g.MouseMove(x, y - 20.f);
+  plug.CloseWindow();
+  ui = nullptr;
+  const std::vector<std::string> calls = host.Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "end 7"), 1);
 }
 
 TEST_F(Knob, FrameFollowsTheValue) {

@@ -3,7 +3,9 @@
 // calls (rectangle, open, close, idle). The editor renders headless here;
 // the parent window is only a token.
 
+#include "kit/core/EditorSize.h"
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IGraphicsHeadless.h"
 #include "kit/vst2/IPlugVST2.h"
 #include "kit/vst3/IPlugVST3.h"
 #include "kit/vst3/IPlugVST3View.h"
@@ -13,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,7 +108,8 @@ TEST_F(Vst3EditorView, SizesStayWithinHalfAndDoubleInProportion) {
     int width, height;
   } cases[] = {
       {{0, 0, 700, 450}, 700, 450},    {{0, 0, 2000, 2000}, 1400, 900}, {{0, 0, 100, 50}, 350, 225},
-      {{0, 0, 1050, 450}, 1050, 675},  {{0, 0, 700, 900}, 1400, 900},   {{10, 20, 360, 245}, 350, 225},
+      {{0, 0, 1050, 450}, 700, 450},   {{0, 0, 700, 900}, 700, 450},    {{10, 20, 360, 245}, 350, 225},
+      {{0, 0, 900, 500}, 778, 500},    {{0, 0, 1366, 745}, 1159, 745},  {{0, 0, 300, 200}, 350, 225},
   };
   for (const auto& c : cases) {
     ViewRect r = c.asked;
@@ -139,6 +143,153 @@ TEST_F(Vst3EditorView, ResizingScalesTheOpenEditorAndIsKeptForTheNextOpening) {
   ASSERT_EQ(view->attached(kParent, kPlatformTypeHWND), kResultOk);
   EXPECT_FLOAT_EQ(plug->GetUI()->GetDrawScale(), 2.f);
   EXPECT_EQ(plug->GetUI()->GetFrame().H(), 900);
+}
+
+// The host's frame: records the sizes the view asks for and grants them
+// (resizing its window and calling onSize with the size, as hosts do) or
+// refuses them.
+class RecordingFrame : public IPlugFrame {
+public:
+  explicit RecordingFrame(Tarvo& plug) : mPlug(plug) {}
+  tresult KIT_VST3_CALL queryInterface(const TUID, void** obj) override {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 KIT_VST3_CALL addRef() override { return 2; }
+  uint32 KIT_VST3_CALL release() override { return 1; }
+  tresult KIT_VST3_CALL resizeView(IPlugView* view, ViewRect* r) override {
+    asked.push_back(*r);
+    frameWhenAsked.push_back(mPlug.GetUI() ? mPlug.GetUI()->GetFrame().W() : 0);
+    return grant ? view->onSize(r) : kResultFalse;
+  }
+  std::vector<ViewRect> asked;
+  std::vector<int> frameWhenAsked;  // the editor's width in pixels when it asked
+  bool grant = true;
+
+private:
+  Tarvo& mPlug;
+};
+
+// In a rectangle of another shape the editor takes the smaller ratio (within
+// half to double size), its window covers the rectangle, and its frame never
+// reaches beyond it.
+TEST_F(Vst3EditorView, TheEditorFitsInsideTheHostsRectangle) {
+  ASSERT_NE(CreateView(), nullptr);
+  RecordingFrame frame(*plug);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(kParent, kPlatformTypeHWND), kResultOk);
+  const struct {
+    int w, h;
+    float scale;
+    int fitW, fitH;
+  } cases[] = {
+      {900, 500, 500.f / 450.f, 778, 500},   {1366, 745, 745.f / 450.f, 1159, 745}, {2000, 2000, 2.f, 1400, 900},
+      {1050, 675, 1.5f, 1050, 675},          {700, 1000, 1.f, 700, 450},            {351, 900, 351.f / 700.f, 351, 226},
+  };
+  for (const auto& c : cases) {
+    ViewRect r{0, 0, c.w, c.h};
+    ASSERT_EQ(view->onSize(&r), kResultOk);
+    const kit::IGraphics& g = *plug->GetUI();
+    EXPECT_FLOAT_EQ(g.GetDrawScale(), c.scale) << c.w << "x" << c.h;
+    EXPECT_EQ(g.GetFrame().W(), c.fitW) << c.w << "x" << c.h;
+    EXPECT_EQ(g.GetFrame().H(), c.fitH) << c.w << "x" << c.h;
+    EXPECT_EQ(g.PlatformWindowWidth(), c.w) << "the window covers the rectangle";
+    EXPECT_EQ(g.PlatformWindowHeight(), c.h) << "the window covers the rectangle";
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), c.fitW);
+    EXPECT_EQ(size.getHeight(), c.fitH);
+  }
+  EXPECT_TRUE(frame.asked.empty()) << "no rectangle was too small";
+
+  // Rectangles from the smallest size up, at the usual screen scales: the
+  // frame's rounding never goes beyond the rectangle.
+  for (float screen : {1.f, 1.25f, 1.5f}) {
+    kit::IGraphicsHeadless g(*plug, 700, 450);
+    g.SetScreenScale(screen);
+    for (int w = static_cast<int>(350 * screen) + 1; w <= 2300; w += 173)
+      for (int h = static_cast<int>(225 * screen) + 1; h <= 1500; h += 113) {
+        const kit::EditorFit fit = kit::FitEditorSize(700, 450, w, h, screen);
+        g.SetDrawScale(static_cast<float>(fit.drawScale));
+        EXPECT_LE(g.GetFrame().W(), w) << w << "x" << h << " at " << screen;
+        EXPECT_LE(g.GetFrame().H(), h) << w << "x" << h << " at " << screen;
+        EXPECT_TRUE(g.GetFrame().W() >= w - 1 || g.GetFrame().H() >= h - 1 || fit.drawScale == 2.0)
+            << "one side fills the rectangle: " << w << "x" << h << " at " << screen;
+      }
+  }
+}
+
+// A rectangle below the smallest size: the view asks the host for that size
+// before it takes it; a host that refuses still gets the smallest editor.
+TEST_F(Vst3EditorView, TooSmallARectangleAsksTheHostForTheSmallestSize) {
+  ASSERT_NE(CreateView(), nullptr);
+  RecordingFrame frame(*plug);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(kParent, kPlatformTypeHWND), kResultOk);
+  for (bool grant : {true, false}) {
+    ViewRect big{0, 0, 700, 450};
+    view->onSize(&big);
+    frame.asked.clear();
+    frame.frameWhenAsked.clear();
+    frame.grant = grant;
+    ViewRect r{5, 6, 305, 206};
+    ASSERT_EQ(view->onSize(&r), kResultOk);
+    ASSERT_EQ(frame.asked.size(), 1u) << grant;
+    EXPECT_EQ(frame.asked[0].left, 5);
+    EXPECT_EQ(frame.asked[0].top, 6);
+    EXPECT_EQ(frame.asked[0].getWidth(), 350);
+    EXPECT_EQ(frame.asked[0].getHeight(), 225);
+    EXPECT_EQ(frame.frameWhenAsked[0], 700) << "asked before the editor took the size";
+    const kit::IGraphics& g = *plug->GetUI();
+    EXPECT_EQ(g.GetFrame().W(), 350) << grant;
+    EXPECT_EQ(g.GetFrame().H(), 225) << grant;
+    EXPECT_EQ(g.PlatformWindowWidth(), 350) << grant;
+    EXPECT_EQ(g.PlatformWindowHeight(), 225) << grant;
+  }
+}
+
+// The host's content scale factor is the editor's screen scale: the view
+// grows in pixels at the same draw scale and asks the host for its new size.
+TEST_F(Vst3EditorView, ContentScaleFactorIsTheScreenScale) {
+  ASSERT_NE(CreateView(), nullptr);
+  IPlugViewContentScaleSupport* scaling = nullptr;
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.data(), reinterpret_cast<void**>(&scaling)),
+            kResultOk);
+  ASSERT_NE(scaling, nullptr);
+  EXPECT_EQ(scaling->setContentScaleFactor(0.f), kInvalidArgument);
+
+  // Before the attachment: the size the host asks for next.
+  EXPECT_EQ(scaling->setContentScaleFactor(1.5f), kResultOk);
+  ViewRect size;
+  view->getSize(&size);
+  EXPECT_EQ(size.getWidth(), 1050);
+  EXPECT_EQ(size.getHeight(), 675);
+  RecordingFrame frame(*plug);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(kParent, kPlatformTypeHWND), kResultOk);
+  const kit::IGraphics* g = plug->GetUI();
+  EXPECT_FLOAT_EQ(g->GetScreenScale(), 1.5f);
+  EXPECT_FLOAT_EQ(g->GetDrawScale(), 1.f);
+  EXPECT_EQ(g->GetFrame().W(), 1050);
+  EXPECT_EQ(g->GetFrame().H(), 675);
+  ViewRect host{0, 0, 1050, 675};
+  view->onSize(&host);
+  EXPECT_FLOAT_EQ(g->GetDrawScale(), 1.f) << "the host's rectangle at 1.5 is draw scale 1";
+
+  // While attached: the view asks the host for its new size.
+  EXPECT_EQ(scaling->setContentScaleFactor(2.f), kResultOk);
+  ASSERT_EQ(frame.asked.size(), 1u);
+  EXPECT_EQ(frame.asked[0].getWidth(), 1400);
+  EXPECT_EQ(frame.asked[0].getHeight(), 900);
+  EXPECT_EQ(g->GetFrame().W(), 1400);
+  EXPECT_FLOAT_EQ(g->GetDrawScale(), 1.f);
+
+  // The next opening keeps the screen scale.
+  view->removed();
+  ASSERT_EQ(view->attached(kParent, kPlatformTypeHWND), kResultOk);
+  EXPECT_FLOAT_EQ(plug->GetUI()->GetScreenScale(), 2.f);
+  EXPECT_EQ(plug->GetUI()->GetFrame().W(), 1400);
+  scaling->release();
 }
 
 // --- VST2 ---------------------------------------------------------------------------

@@ -17,6 +17,13 @@ constexpr wchar_t kHostWindowClass[] = L"TarvoTestHostEditorFrame";
 constexpr wchar_t kEditorWindowClass[] = L"IPlugWndClass";
 
 LRESULT CALLBACK HostWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETMINMAXINFO) {
+    // Any size the checks ask for, also beyond the screen.
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMaxTrackSize = POINT{8000, 8000};
+    info->ptMinTrackSize = POINT{1, 1};
+    return 0;
+  }
   return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
@@ -298,6 +305,7 @@ bool SavePicture(const kit::APIBitmap& picture, const std::wstring& path) {
 
 v3::tresult HostFrame::resizeView(kit::vst3::IPlugView* view, kit::vst3::ViewRect* r) {
   if (!view || !r) return v3::kInvalidArgument;
+  requests.push_back(*r);
   ResizeHostWindow(mHost, r->getWidth(), r->getHeight());
   return view->onSize(r);
 }
@@ -353,12 +361,24 @@ SIZE Vst3Session::Size() {
   return SIZE{r.getWidth(), r.getHeight()};
 }
 
-bool Vst3Session::Resize(HWND host, int w, int h) {
+bool Vst3Session::Resize(HWND host, int w, int h, bool askConstraint) {
   if (!mView || mView->canResize() != v3::kResultTrue) return false;
   kit::vst3::ViewRect r{0, 0, w, h};
-  mView->checkSizeConstraint(&r);
+  if (askConstraint) mView->checkSizeConstraint(&r);
   ResizeHostWindow(host, r.getWidth(), r.getHeight());
   return mView->onSize(&r) == v3::kResultOk;
+}
+
+bool Vst3Session::SetContentScale(float factor) {
+  if (!mView) return false;
+  kit::vst3::IPlugViewContentScaleSupport* scaling = nullptr;
+  if (mView->queryInterface(kit::vst3::IPlugViewContentScaleSupport::iid.data(),
+                            reinterpret_cast<void**>(&scaling)) != v3::kResultOk ||
+      !scaling)
+    return false;
+  const bool ok = scaling->setContentScaleFactor(factor) == v3::kResultOk;
+  scaling->release();
+  return ok;
 }
 
 double Vst3Session::ParamValue(int index) {

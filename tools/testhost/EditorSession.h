@@ -90,8 +90,13 @@ struct EditorSession {
   virtual bool Open(HWND host) = 0;
   virtual void Close() = 0;
   virtual SIZE Size() = 0;
-  // Resizes an open editor (false where the format cannot).
-  virtual bool Resize(HWND, int, int) { return false; }
+  // Resizes an open editor and the host's window to w x h (false where the
+  // format cannot). With askConstraint the host first asks the editor for
+  // the nearest size it allows and takes that instead.
+  virtual bool Resize(HWND, int, int, bool askConstraint = true) {
+    (void)askConstraint;
+    return false;
+  }
   // Sets "Range Min" and then "Range Max" to 0 dB from the UI thread, which
   // the plug-in refuses with a message box (false where the format delivers
   // host parameter changes only with audio blocks).
@@ -125,7 +130,10 @@ struct EditorSession {
 class HostFrame : public HostObject<kit::vst3::IPlugFrame> {
 public:
   explicit HostFrame(HWND host) : mHost(host) {}
+  // Resizes the host's window to the size asked for and calls the view's
+  // onSize with it (granted at once).
   v3::tresult KIT_VST3_CALL resizeView(kit::vst3::IPlugView* view, kit::vst3::ViewRect* r) override;
+  std::vector<kit::vst3::ViewRect> requests;  // every size the view asked for
 
 private:
   HWND mHost;
@@ -139,7 +147,11 @@ public:
   bool Open(HWND host) override;
   void Close() override;
   SIZE Size() override;
-  bool Resize(HWND host, int w, int h) override;
+  bool Resize(HWND host, int w, int h, bool askConstraint = true) override;
+  // The host's content scale factor (IPlugViewContentScaleSupport); false
+  // when the view does not take it.
+  bool SetContentScale(float factor);
+  HostFrame* Frame() const { return mFrame.get(); }
   bool ProcessAudio(const std::vector<double>& in, std::vector<double>& out) override;
   double ParamValue(int index) override;
   bool SetParamFromHost(int index, double normalized) override;

@@ -321,8 +321,6 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
   case WM_LBUTTONUP:
   case WM_RBUTTONUP:
   case WM_MBUTTONUP: {
-    if (GetCapture() == hWnd && !(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
-      ReleaseCapture();
     float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
     if (g.mCursorHidden && g.mCursorLocked) {
       x = g.mLastX;
@@ -333,8 +331,22 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
     mod.L = mod.L || msg == WM_LBUTTONUP;
     mod.R = mod.R || msg == WM_RBUTTONUP;
     g.OnMouseUp(x, y, mod);
+    // Released after the control's release: losing the capture ends a press.
+    if (GetCapture() == hWnd && !(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+      ReleaseCapture();
     return 0;
   }
+
+  case WM_CAPTURECHANGED:
+    // Another window took the mouse (a host's menu, a drag of its own) or
+    // the capture was released: the press ends without its release.
+    if (reinterpret_cast<HWND>(lParam) != hWnd)
+      g.CancelMouseCapture();
+    return 0;
+
+  case WM_CANCELMODE:
+    g.CancelMouseCapture();
+    break; // the default releases the capture
 
   case WM_LBUTTONDBLCLK:
   case WM_RBUTTONDBLCLK: {
@@ -489,12 +501,11 @@ void* IGraphicsWin::OpenWindow(void* pParent) {
   }
   ++gClassUsers;
 
-  const APIBitmap& frame = GetFrame();
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (!pParent)
     style = WS_POPUP | WS_VISIBLE; // no host window (tools): a window of its own
-  HWND hWnd = CreateWindowExW(0, kWindowClass, L"", style, 0, 0, frame.W(), frame.H(), static_cast<HWND>(pParent),
-                              nullptr, instance, this);
+  HWND hWnd = CreateWindowExW(0, kWindowClass, L"", style, 0, 0, PlatformWindowWidth(), PlatformWindowHeight(),
+                              static_cast<HWND>(pParent), nullptr, instance, this);
   if (!hWnd) {
     if (--gClassUsers == 0)
       UnregisterClassW(kWindowClass, instance);
@@ -541,8 +552,7 @@ void IGraphicsWin::PlatformResize() {
   HWND hWnd = static_cast<HWND>(mWnd);
   if (!hWnd)
     return;
-  const APIBitmap& frame = GetFrame();
-  SetWindowPos(hWnd, nullptr, 0, 0, frame.W(), frame.H(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hWnd, nullptr, 0, 0, PlatformWindowWidth(), PlatformWindowHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   mPresentBuffer.clear();
   mFullRedraw = true;
 }
