@@ -202,8 +202,8 @@ TEST_F(EQEditing, DraggingAnInteriorNodeSnapsToBandsBetweenItsNeighbours) {
 
 TEST_F(EQEditing, EndNodesMoveOnlyVerticallyAndStay) {
   for (int end : {0, 1}) {
-    // The last handle's centre lies half a unit right of the plot: it is
-    // grabbed on its left half.
+    // The last handle's centre lies half a unit right of the plot; it is
+    // grabbed a unit left of it (the whole box hits, see below).
     const float x = HX(end) - (end == 1 ? 1.f : 0.f), y = HY(end);
     const float freq = Node(end).freq;
     Drag(x, y, x + (end == 0 ? 80.f : -80.f), y - 60.f);
