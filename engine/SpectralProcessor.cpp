@@ -123,7 +123,7 @@ void ExpandBandGains(const TBandGainTable* table, int n, double scale, const int
 }  // namespace
 
 TSpectralProcessor::TSpectralProcessor(bool padToMaxLatency)
-    : binFactors(kMaxFftSize), stretch(kMaxFftSize), padded(padToMaxLatency) {
+    : binFactors(kMaxFftSize), stretch(kMaxFftSize), silence(kMaxFftSize, 0.0), padded(padToMaxLatency) {
   Allocate();
   Configure();
 }
@@ -150,6 +150,8 @@ void TSpectralProcessor::Clear() {
   accStart = 0;
   padPos = 0;
   dryPos = 0;
+  // The next Process raises it to keepSize, as after Configure.
+  writePos = 0;
   limiterEnv = 0.0;
   peakMeters[0].store(0.0, std::memory_order_relaxed);
   peakMeters[1].store(0.0, std::memory_order_relaxed);
@@ -178,8 +180,11 @@ bool TSpectralProcessor::Configure() {
 void TSpectralProcessor::Process(const double* const* in, double* const* out, const double* window,
                                  int32_t nFrames, bool bypass) {
   const TKernels& kernels = Kernels();
+  const bool silent = in == nullptr;
   const double dry = bypass ? 1.0 : dryGain;
-  const double wet = bypass ? 0.0 : wetGain * wetScale;
+  // Silent input after the tail: the transforms of frames of zeros add
+  // exactly nothing, so none run.
+  const double wet = bypass || silent ? 0.0 : wetGain * wetScale;
   const int n = fftSize;
   if (writePos < keepSize || writePos >= n) writePos = keepSize;
   if (dryPos < 0 || dryPos >= n) dryPos = 0;
@@ -207,7 +212,7 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
 
     for (int j = 0; j < channels; ++j) {
       const auto input = kernels.pickInput(pad, limit ? (j == 0 ? 1 : 2) : 0);
-      input(in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + frameStart + writePos,
+      input(silent ? silence.data() : in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + frameStart + writePos,
             outputHop[j].data() + hopIndex, pad ? padDelay[j].data() + padPos : nullptr, gain, dry, count);
     }
     if (limit) {
@@ -217,9 +222,12 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
       for (int j = 0; j < metered; ++j)
         meter[j] = kernels.limitMeter(out[j] + i, gain, count, meter[j], meterFall);
       for (int j = metered; j < channels; ++j) kernels.applyGain(out[j] + i, gain, count);
+      if (env < kFlushLevel) env = 0.0;
     } else {
       for (int j = 0; j < metered; ++j) meter[j] = kernels.meter(out[j] + i, count, meter[j], meterFall);
     }
+    for (int j = 0; j < metered; ++j)
+      if (meter[j] < kFlushLevel) meter[j] = 0.0;
 
     i += count;
     dryPos += count;

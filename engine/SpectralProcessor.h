@@ -50,6 +50,13 @@ public:
   // limiter can overflow, so the output and the limiter stay finite.
   static constexpr double kInputLimit = 1e100;
   static constexpr double kGainLimit = 1e100;
+  // The limiter's envelope and the peak meters fall geometrically in
+  // silence and would end up on subnormal numbers, which cost many times the
+  // work of normal ones on every sample. Below this level (-600 dB, far
+  // beneath anything audible or shown) they become 0. It is checked after
+  // every stretch of at most kMaxFftSize samples, over which neither falls
+  // from this level to a subnormal one at any sample rate from 300 Hz up.
+  static constexpr double kFlushLevel = 1e-30;
 
   // padToMaxLatency selects the variant with the input pad line.
   explicit TSpectralProcessor(bool padToMaxLatency = false);
@@ -61,7 +68,8 @@ public:
   // them.
   void Allocate();
   // Zeroes every per-channel buffer, dryPos, limiterEnv and both peak meters
-  // (and the pad line with padPos). writePos is kept.
+  // (and the pad line with padPos) and restarts the hop: afterwards the
+  // processor renders exactly as a new one with the same settings does.
   void Clear();
   // Releases every per-channel buffer.
   void Free();
@@ -76,6 +84,10 @@ public:
   // and never share memory; window is the window for the current FFT size.
   // With bypass set the output is the delayed dry signal at full level (still
   // limited when the limiter is on) and no new wet signal is accumulated.
+  // in may be null for silent input: the input counts as zeros and no
+  // transforms run. Once SilentTail() samples of silence have gone in, every
+  // frame and every pending sum holds only zeros, so that this gives the same
+  // output (zeros) and leaves the same state as processing zeros does.
   void Process(const double* const* in, double* const* out, const double* window, int32_t nFrames,
                bool bypass);
 
@@ -102,6 +114,11 @@ public:
   const TBandGainTable* BandGains() const { return gains.load(std::memory_order_acquire); }
 
   bool IsPadded() const { return padded; }
+
+  // Samples of silent input after which the output is silent and the
+  // frames and sums hold only zeros: the delay (the pad and N) plus one
+  // frame of N, for the FFT size in force.
+  int32_t SilentTail() const { return (padded ? padLength : 0) + 2 * fftSize; }
 
   double sampleRate = 44100.0;
   double wetScale = 0.0;  // 2c / overlap, set by ConfigureProcessor
@@ -160,6 +177,8 @@ private:
   uint64_t factorsBinsPerHz = 0;
   // Per-sample limiter sums and gains of a stretch of samples.
   std::vector<double> stretch;
+  // Zeros: the input of a stretch when the input is silent.
+  TAlignedBuffer silence;
   // meterFall[i] = meterDecay^(kMeterSpan - i), for the meterDecay it was made for.
   double meterFall[kMeterSpan + 1] = {};
   double meterFallDecay = std::numeric_limits<double>::quiet_NaN();

@@ -149,6 +149,9 @@ public:
 
   // --- Hooks (processor part) ---------------------------------------------------------
   void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;  // audio thread
+  // The engine's delay plus one frame; the silent block skips the transforms.
+  int GetTailSamples() const override;                                 // audio thread
+  void ProcessSilentBlock(double** outputs, int nFrames) override;     // audio thread
   void OnMidiMessage(const kit::IMidiMsg& msg) override;  // the thread that delivers MIDI
   void OnAudioReset() override;                    // set-up thread, no block running
   void OnActiveChange(bool active) override;       // set-up thread, no block running
@@ -214,6 +217,8 @@ private:
   void ApplyEngineRequests();
   // Audio side: the band gains of the newest traces under the settings in force.
   void TakeBandGains();
+  // Audio side: one block through the engine; inputs null for silence.
+  void RunEngine(const double* const* inputs, double** outputs, int nFrames);
 
   // Editor steps, UI thread only; each does nothing while its control is null.
   void EditorSyncRange();

@@ -115,6 +115,16 @@ void Tarvo::OnActiveChange(bool active) {
 }
 
 void Tarvo::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
+  RunEngine(inputs, outputs, nFrames);
+}
+
+int Tarvo::GetTailSamples() const { return engine->SilentTail(); }
+
+// Any change of FFT size or channel count that the block brings clears the
+// engine, so that its frames stay silent whatever the tail was before.
+void Tarvo::ProcessSilentBlock(double** outputs, int nFrames) { RunEngine(nullptr, outputs, nFrames); }
+
+void Tarvo::RunEngine(const double* const* inputs, double** outputs, int nFrames) {
   ApplyEngineRequests();
   const int connected = NChannelsConnected(kit::kOutput);
   if (connected != channelCount) {

@@ -73,11 +73,15 @@ void IPlugProcessor::ResetProcessor() {
     mDelayCapacity = latency;
   }
   ClearBypassDelay();
+  mSilentRun = 0;
 }
 
 void IPlugProcessor::SetActive(bool active) {
   mActive.store(active, std::memory_order_relaxed);
-  if (active) ClearBypassDelay();
+  if (active) {
+    ClearBypassDelay();
+    mSilentRun = 0;
+  }
   OnActiveChange(active);
 }
 
@@ -121,6 +125,33 @@ void IPlugProcessor::ProcessAudioBlock(double** inputs, double** outputs, int nF
   }
 }
 
+void IPlugProcessor::ProcessSilentBlock(double** outputs, int nFrames) {
+  for (int c = 0; c < mNInputs; ++c) mInPtrs[static_cast<size_t>(c)] = mSilence.data();
+  ProcessAudioBlock(mInPtrs.data(), outputs, nFrames);
+}
+
+void IPlugProcessor::CountInput(bool inputSilent, int nFrames) {
+  // Held far below overflow: any count beyond every tail is as good.
+  mSilentRun = inputSilent ? std::min(mSilentRun + nFrames, 1LL << 40) : 0;
+}
+
+template <typename T>
+bool IPlugProcessor::ProcessSilence(T** outputs, int nFrames, bool inputSilent) {
+  const int tail = inputSilent ? GetTailSamples() : -1;
+  if (tail < 0 || mSilentRun < tail) return false;
+  for (int done = 0; done < nFrames;) {
+    const int n = std::min(nFrames - done, mScratchFrames);
+    ProcessSilentBlock(mOutScratchPtrs.data(), n);
+    done += n;
+  }
+  for (int c = 0; c < mNOutputs; ++c) {
+    T* out = outputs ? outputs[c] : nullptr;
+    if (out) std::fill(out, out + nFrames, T(0));
+  }
+  CountInput(true, nFrames);
+  return true;
+}
+
 void IPlugProcessor::ProcessPiece(double** inputs, double** outputs, int offset, int nFrames, bool copyInputs) {
   for (int c = 0; c < mNInputs; ++c) {
     const double* src = inputs ? inputs[c] : nullptr;
@@ -140,15 +171,17 @@ void IPlugProcessor::ProcessPiece(double** inputs, double** outputs, int offset,
   ProcessAudioBlock(mInPtrs.data(), mOutPtrs.data(), nFrames);
 }
 
-void IPlugProcessor::ProcessBuffers(double** inputs, double** outputs, int nFrames) {
+bool IPlugProcessor::ProcessBuffers(double** inputs, double** outputs, int nFrames, bool inputSilent) {
   AudioThreadScope audioThread;
   mProcessingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   PreProcessBlock();
-  if (nFrames <= 0) return;
+  if (nFrames <= 0) return false;
+  // The pass-through leaves the plug-in as it was: its count of silence stays.
   if (mBypassPassThrough && GetBypassed()) {
     PassThrough(inputs, outputs, nFrames);
-    return;
+    return false;
   }
+  if (ProcessSilence(outputs, nFrames, inputSilent)) return true;
   // Hosts may process in place: then the plug-in gets a copy of the input.
   bool aliased = false;
   for (int i = 0; i < mNInputs && inputs && !aliased; ++i)
@@ -159,17 +192,20 @@ void IPlugProcessor::ProcessBuffers(double** inputs, double** outputs, int nFram
     ProcessPiece(inputs, outputs, done, n, aliased);
     done += n;
   }
+  CountInput(inputSilent, nFrames);
+  return false;
 }
 
-void IPlugProcessor::ProcessBuffers(float** inputs, float** outputs, int nFrames) {
+bool IPlugProcessor::ProcessBuffers(float** inputs, float** outputs, int nFrames, bool inputSilent) {
   AudioThreadScope audioThread;
   mProcessingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   PreProcessBlock();
-  if (nFrames <= 0) return;
+  if (nFrames <= 0) return false;
   if (mBypassPassThrough && GetBypassed()) {
     PassThrough(inputs, outputs, nFrames);
-    return;
+    return false;
   }
+  if (ProcessSilence(outputs, nFrames, inputSilent)) return true;
   for (int done = 0; done < nFrames;) {
     const int n = std::min(nFrames - done, mScratchFrames);
     for (int c = 0; c < mNInputs; ++c) {
@@ -191,6 +227,8 @@ void IPlugProcessor::ProcessBuffers(float** inputs, float** outputs, int nFrames
     }
     done += n;
   }
+  CountInput(inputSilent, nFrames);
+  return false;
 }
 
 void IPlugProcessor::PassThrough(double** inputs, double** outputs, int nFrames) {

@@ -51,6 +51,17 @@ public:
   // input and a scratch buffer for a missing output). The default copies
   // each input to the output of the same index and silences the others.
   virtual void ProcessAudioBlock(double** inputs, double** outputs, int nFrames);
+  // Samples of silent input after which the plug-in's output is silent (its
+  // latency and tail together), asked on the audio thread before each block;
+  // -1 (the default) when it cannot say. Formats that learn of silent input
+  // use it to skip the work whose result is known to be silence.
+  virtual int GetTailSamples() const { return -1; }
+  // A block of silent input once GetTailSamples() samples of silence have
+  // gone in: the plug-in brings its state to where ProcessAudioBlock with
+  // silent input would, writes silence to outputs, and may leave out any
+  // work whose result is known to be silence. outputs as for
+  // ProcessAudioBlock. The default runs ProcessAudioBlock on silent inputs.
+  virtual void ProcessSilentBlock(double** outputs, int nFrames);
   // The sample rate or block size was set, or processing stopped.
   virtual void OnAudioReset() {}
   // Processing was activated (true) or deactivated (false).
@@ -81,10 +92,13 @@ public:
   // pointers (a null array or null channel is allowed). Runs the MIDI queued
   // by the editor, then either the kit's bypass pass-through (when bypassed
   // and the wrapper asked for it) or ProcessAudioBlock. Blocks longer than
-  // the prepared block size are processed in pieces.
-  void ProcessBuffers(double** inputs, double** outputs, int nFrames);
+  // the prepared block size are processed in pieces. inputSilent tells that
+  // every input is silence (VST3 silence flags): once the plug-in's tail has
+  // passed, ProcessSilentBlock runs instead, every output is set to zeros
+  // and the result is true (the outputs are silent); otherwise false.
+  bool ProcessBuffers(double** inputs, double** outputs, int nFrames, bool inputSilent = false);
   // The same for 32-bit hosts: samples are converted to doubles and back.
-  void ProcessBuffers(float** inputs, float** outputs, int nFrames);
+  bool ProcessBuffers(float** inputs, float** outputs, int nFrames, bool inputSilent = false);
 
   // --- State ----------------------------------------------------------------------------
   double GetSampleRate() const { return mSampleRate; }
@@ -131,6 +145,11 @@ private:
   template <typename T>
   void PassThroughImpl(T** inputs, T** outputs, int nFrames);
   void ClearBypassDelay();
+  // The silent path of ProcessBuffers when the input is silent and the tail
+  // has passed: true when it ran. Counts the silent input either way.
+  template <typename T>
+  bool ProcessSilence(T** outputs, int nFrames, bool inputSilent);
+  void CountInput(bool inputSilent, int nFrames);
 
   const int mNInputs;
   const int mNOutputs;
@@ -154,6 +173,10 @@ private:
   std::vector<double*> mOutPtrs;
   std::vector<double*> mInScratchPtrs;
   std::vector<double*> mOutScratchPtrs;
+
+  // Samples of silent input the plug-in has taken in a row since the last
+  // activation or reset (audio thread).
+  long long mSilentRun = 0;
 
   // The bypass pass-through delay: one ring per channel.
   int mDelayCapacity = 0;

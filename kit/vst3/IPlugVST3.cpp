@@ -29,6 +29,9 @@ SpeakerArrangement ArrangementFor(int n) {
 
 int ChannelCount(SpeakerArrangement arr) { return std::popcount(arr); }
 
+// The silence-flag bits of a bus's first n channels.
+uint64 ChannelBits(int n) { return n <= 0 ? 0 : (n >= 64 ? ~uint64{0} : (uint64{1} << n) - 1); }
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
@@ -350,21 +353,24 @@ tresult IPlugVST3::process(ProcessData& data) {
   AudioBusBuffers& out = data.outputs[0];
   const int nIn = in ? std::min<int>(in->numChannels, static_cast<int>(mIn32.size())) : 0;
   const int nOut = std::min<int>(out.numChannels, static_cast<int>(mOut32.size()));
-  out.silenceFlags = 0;
+  // Without input channels the plug-in hears silence too.
+  const bool inputSilent = nIn == 0 || (in->silenceFlags & ChannelBits(nIn)) == ChannelBits(nIn);
+  bool outputSilent = false;
 
   if (data.symbolicSampleSize == kSample64) {
     std::fill(mIn64.begin(), mIn64.end(), nullptr);
     std::fill(mOut64.begin(), mOut64.end(), nullptr);
     for (int c = 0; c < nIn; ++c) mIn64[static_cast<size_t>(c)] = in->channelBuffers64 ? in->channelBuffers64[c] : nullptr;
     for (int c = 0; c < nOut; ++c) mOut64[static_cast<size_t>(c)] = out.channelBuffers64 ? out.channelBuffers64[c] : nullptr;
-    mPlug->ProcessBuffers(mIn64.data(), mOut64.data(), frames);
+    outputSilent = mPlug->ProcessBuffers(mIn64.data(), mOut64.data(), frames, inputSilent);
   } else {
     std::fill(mIn32.begin(), mIn32.end(), nullptr);
     std::fill(mOut32.begin(), mOut32.end(), nullptr);
     for (int c = 0; c < nIn; ++c) mIn32[static_cast<size_t>(c)] = in->channelBuffers32 ? in->channelBuffers32[c] : nullptr;
     for (int c = 0; c < nOut; ++c) mOut32[static_cast<size_t>(c)] = out.channelBuffers32 ? out.channelBuffers32[c] : nullptr;
-    mPlug->ProcessBuffers(mIn32.data(), mOut32.data(), frames);
+    outputSilent = mPlug->ProcessBuffers(mIn32.data(), mOut32.data(), frames, inputSilent);
   }
+  out.silenceFlags = outputSilent ? ChannelBits(nOut) : 0;
   return kResultOk;
 }
 

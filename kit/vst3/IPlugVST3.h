@@ -12,6 +12,10 @@
 //   parameter "Preset" and its bypass parameter "Bypass";
 // - a bypassed block is copied input to output through a delay as long as
 //   the latency, without calling the plug-in;
+// - when every input channel is flagged silent and the plug-in's tail
+//   (IPlugProcessor::GetTailSamples) has passed, the plug-in's silent-block
+//   hook runs and the outputs are zeros flagged silent; otherwise no output
+//   is flagged;
 // - latency changes reach the host as a restart request with the
 //   latency-changed flag, on the UI thread;
 // - the state: the plug-in state chunk followed by an int32 bypass word;

@@ -72,6 +72,26 @@ struct Rig {
     return out;
   }
 
+  // Silent input as the processor takes it once its tail has passed: no
+  // input buffers at all.
+  Signal RunSilent(int length, int block) {
+    const int channels = processor.channelCount;
+    Signal out(channels, std::vector<double>(length, 0.0));
+    std::vector<double*> op(channels);
+    for (int start = 0; start < length; start += block) {
+      const int frames = std::min(block, length - start);
+      for (int j = 0; j < channels; ++j) op[j] = out[j].data() + start;
+      processor.Process(nullptr, op.data(), window.data(), frames, false);
+    }
+    return out;
+  }
+
+  // A curve that moves every band, so that the wet path is no copy.
+  void ShapeGains() {
+    for (int b = 0; b < kBandCount; ++b) gains.bandGains[b] = 0.3 + 0.2 * (b % 7);
+    processor.SetBandGains(&gains);
+  }
+
   TSpectralProcessor processor;
   std::vector<double> window;
   TProcessorSettings settings;
@@ -577,3 +597,100 @@ TEST(SpectralProcessor, PaddedVariantDelaysBothPathsBy8192) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zero, or a normal number: nothing that the processor would go on
+// computing with at the cost of a subnormal.
+bool NotSubnormal(double v) { return v == 0.0 || std::fabs(v) >= std::numeric_limits<double>::min(); }
+
+}  // namespace
+
+TEST(SpectralProcessorSilence, LongSilenceEndsInZerosNeverInSubnormals) {
+  // At 1 kHz the envelope and the meters fall to subnormals within seconds
+  // (without the flush: the meters after about 32,000 samples, the envelope
+  // after about 160,000) where 44.1 kHz takes minutes.
+  for (const int n : {512, 1024, 2048, 4096, 8192}) {
+    for (const bool limiter : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "N " << n << (limiter ? ", limiter on" : ", limiter off"));
+      Rig rig(n, 2, 1000.0);
+      rig.ShapeGains();
+      rig.Mix(0.5, 1.0);
+      rig.processor.limiterOn = limiter;
+      rig.Run(Noise(2, 2 * n + 3000, 1.5), 1000);
+      EXPECT_GT(rig.processor.peakMeters[0].load(), 0.1);
+      if (limiter) {
+        EXPECT_GT(rig.processor.limiterEnv, 0.9);
+      }
+      bool normal = true;
+      for (int block = 0; block < 250 && normal; ++block) {
+        rig.Run(Silence(2, 1000), 1000);
+        normal = NotSubnormal(rig.processor.limiterEnv) && NotSubnormal(rig.processor.peakMeters[0].load()) &&
+                 NotSubnormal(rig.processor.peakMeters[1].load());
+      }
+      EXPECT_TRUE(normal) << "envelope " << rig.processor.limiterEnv << ", meters "
+                          << rig.processor.peakMeters[0].load() << " " << rig.processor.peakMeters[1].load();
+      EXPECT_EQ(rig.processor.limiterEnv, 0.0);
+      EXPECT_EQ(rig.processor.peakMeters[0].load(), 0.0);
+      EXPECT_EQ(rig.processor.peakMeters[1].load(), 0.0);
+      // The other recursive state, the overlap-add, ends in exact zeros too.
+      EXPECT_TRUE(AllZero(rig.processor.accumulator));
+      EXPECT_TRUE(AllZero(rig.processor.outputHop));
+      EXPECT_TRUE(AllZero(rig.processor.dryDelay));
+    }
+  }
+}
+
+TEST(SpectralProcessorSilence, ClearRendersExactlyAsANewProcessor) {
+  // Audio that ends inside a hop, then a clear: the same input afterwards
+  // gives the output of a processor that never heard anything, bit for bit.
+  for (const int n : {512, 1024, 2048, 4096, 8192}) {
+    for (int window = 0; window < kWindowTypeCount; ++window) {
+      SCOPED_TRACE(testing::Message() << "N " << n << ", window " << window);
+      Rig used(n, 2, 44100.0, window), fresh(n, 2, 44100.0, window);
+      used.ShapeGains();
+      fresh.ShapeGains();
+      const int hop = used.processor.hopSize;
+      used.Run(Noise(2, 3 * hop + 17 + window, 0.8, 3), 500);
+      ASSERT_NE(used.processor.writePos, used.processor.keepSize);
+      used.processor.Clear();
+      const Signal in = Noise(2, 2 * n + hop + 5, 0.8, 11);
+      const Signal a = used.Run(in, 500), b = fresh.Run(in, 500);
+      EXPECT_TRUE(a == b);
+      EXPECT_EQ(used.processor.writePos, fresh.processor.writePos);
+    }
+  }
+}
+
+TEST(SpectralProcessorSilence, SilenceWithoutTransformsAfterTheTailIsProcessingZeros) {
+  // One processor hears zeros, the other the silent path once the tail has
+  // passed; through sound, silence and sound again both give the same output
+  // bit for bit and end in the same state.
+  struct Case {
+    int n;
+    bool padded;
+  };
+  for (const Case c : {Case{512, false}, Case{2048, false}, Case{8192, false}, Case{512, true}, Case{4096, true}}) {
+    SCOPED_TRACE(testing::Message() << "N " << c.n << (c.padded ? ", padded" : ""));
+    Rig zeros(c.n, 2, 44100.0, kWindowHanning, c.padded), silent(c.n, 2, 44100.0, kWindowHanning, c.padded);
+    for (Rig* r : {&zeros, &silent}) {
+      r->ShapeGains();
+      r->Mix(0.3, 0.9);
+    }
+    const int tail = silent.processor.SilentTail();
+    EXPECT_EQ(tail, (c.padded ? 8192 - c.n : 0) + 2 * c.n);
+    const Signal sound = Noise(2, 5000, 1.2, 5);
+    EXPECT_TRUE(zeros.Run(sound, 333) == silent.Run(sound, 333));
+    // The tail as real zeros, then silence either way.
+    EXPECT_TRUE(zeros.Run(Silence(2, tail), 333) == silent.Run(Silence(2, tail), 333));
+    const Signal quiet = zeros.Run(Silence(2, 7777), 333);
+    EXPECT_TRUE(quiet == silent.RunSilent(7777, 333));
+    EXPECT_TRUE(quiet == Silence(2, 7777));
+    EXPECT_TRUE(zeros.Run(sound, 333) == silent.Run(sound, 333));
+    EXPECT_EQ(zeros.processor.writePos, silent.processor.writePos);
+    EXPECT_EQ(zeros.processor.limiterEnv, silent.processor.limiterEnv);
+    EXPECT_EQ(zeros.processor.peakMeters[0].load(), silent.processor.peakMeters[0].load());
+    EXPECT_TRUE(zeros.processor.accumulator == silent.processor.accumulator);
+    EXPECT_TRUE(zeros.processor.inputFrame == silent.processor.inputFrame);
+  }
+}

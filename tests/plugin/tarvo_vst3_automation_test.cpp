@@ -10,58 +10,14 @@
 #include <vector>
 
 #include "engine/EQCurve.h"
-#include "kit/vst3/IPlugVST3.h"
 #include "plugin/Tarvo.h"
-#include "vst3/Vst3TestHost.h"
+#include "tarvo_vst3_host.h"
 
 namespace {
 
 namespace v3 = kit::vst3;
+using tarvotest::WrappedTarvo;
 using vst3test::Changes;
-
-struct WrappedTarvo {
-  WrappedTarvo() {
-    auto owned = std::make_unique<Tarvo>();
-    plug = owned.get();
-    fx = kit::IPlugVST3::Create(std::move(owned));
-    fx->initialize(&app);
-    fx->setComponentHandler(&handler);
-    v3::ProcessSetup setup{v3::kRealtime, v3::kSample32, 128, 44100.0};
-    fx->setupProcessing(setup);
-    fx->setActive(1);
-    fx->setProcessing(1);
-  }
-  ~WrappedTarvo() {
-    fx->setProcessing(0);
-    fx->setActive(0);
-    fx->terminate();
-    fx->release();
-  }
-  void Process(Changes* changes) {
-    std::vector<float> l(128, 0.0f), r(128, 0.0f), ol(128), orr(128);
-    float* ins[2] = {l.data(), r.data()};
-    float* outs[2] = {ol.data(), orr.data()};
-    v3::AudioBusBuffers in{}, out{};
-    in.numChannels = 2;
-    out.numChannels = 2;
-    in.channelBuffers32 = ins;
-    out.channelBuffers32 = outs;
-    v3::ProcessData d{};
-    d.symbolicSampleSize = v3::kSample32;
-    d.numSamples = 128;
-    d.numInputs = 1;
-    d.numOutputs = 1;
-    d.inputs = &in;
-    d.outputs = &out;
-    d.inputParameterChanges = changes;
-    fx->process(d);
-  }
-
-  vst3test::HostApp app{"Test Host"};
-  vst3test::Handler handler;
-  Tarvo* plug = nullptr;
-  kit::IPlugVST3* fx = nullptr;
-};
 
 struct Point {
   int param;

@@ -234,6 +234,11 @@ public:
     const int want = kLatencies[GetParam(kLatency)->Int()];
     if (want != GetLatency()) SetLatency(want);
   }
+  int GetTailSamples() const override { return tail; }
+  void ProcessSilentBlock(double** out, int n) override {
+    ++silentBlocks;
+    kit::IPlugAPIBase::ProcessSilentBlock(out, n);
+  }
   void ProcessAudioBlock(double** in, double** out, int n) override {
     ++blocks;
     gainAtBlockStart = GetParam(kGain)->Value();
@@ -245,6 +250,8 @@ public:
   int restored = 0;
   int resets = 0;
   int blocks = 0;
+  int tail = -1;  // the tail it reports
+  int silentBlocks = 0;
   std::atomic<int> paramChanges{0};
   double gainAtBlockStart = -1.0;
 };
@@ -281,6 +288,8 @@ struct Wrapped {
     v3::AudioBusBuffers in{}, out{};
     in.numChannels = 2;
     out.numChannels = 2;
+    in.silenceFlags = inputSilenceFlags;
+    out.silenceFlags = ~v3::uint64{0};  // what the plug-in must overwrite
     if constexpr (sizeof(T) == 8) {
       in.channelBuffers64 = ins;
       out.channelBuffers64 = outs;
@@ -296,7 +305,9 @@ struct Wrapped {
     d.inputs = &in;
     d.outputs = &out;
     d.inputParameterChanges = ch;
-    return fx->process(d);
+    const v3::tresult result = fx->process(d);
+    outputSilenceFlags = out.silenceFlags;
+    return result;
   }
 
   v3::IComponent* Component() { return static_cast<v3::IComponent*>(fx); }
@@ -313,6 +324,9 @@ struct Wrapped {
   Handler handler;
   TestPlug* plug = nullptr;
   kit::IPlugVST3* fx = nullptr;
+  // The input bus's silence flags for Process, and the output's after it.
+  v3::uint64 inputSilenceFlags = 0;
+  v3::uint64 outputSilenceFlags = 0;
 };
 
 }  // namespace vst3test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 #include <cmath>
@@ -200,6 +202,77 @@ TEST(Vst3Wrapper, BypassPassesTheInputThroughTheLatencyDelayWithoutThePlugin) {
   off.Add(kBypass, 0, 0.0);
   w.Process(l, r, ol, orr, &off, n);
   EXPECT_EQ(w.plug->blocks, blocksBefore + 1);
+}
+
+TEST(Vst3Wrapper, SilentInputAfterThePluginsTailGivesSilentFlaggedOutput) {
+  // The plug-in reports a tail of 300 samples; blocks of 128. Each step: the
+  // input's flags and samples, bypass, and the output flags and the silent
+  // hook calls expected.
+  struct Step {
+    v3::uint64 inFlags;
+    double in;
+    bool bypass;
+    v3::uint64 outFlags;
+    int silentBlocks;
+  };
+  const Step steps[] = {
+      {3, 0.0, false, 0, 0}, {3, 0.0, false, 0, 0}, {3, 0.0, false, 0, 0},  // 384 samples of silence taken in
+      {3, 0.0, false, 3, 1}, {3, 0.0, false, 3, 2},                         // from then on: silent
+      {1, 0.0, false, 0, 2},                                                // one channel flagged is no silent input
+      {3, 0.0, false, 0, 2}, {3, 0.0, false, 0, 2},
+      {3, 0.0, true, 0, 2},   // the kit's pass-through: the plug-in hears nothing, flags nothing
+      {3, 0.0, false, 0, 2},  // 384 again only with this block
+      {3, 0.0, false, 3, 3},
+      {0, 0.5, false, 0, 3},  // sound
+      {3, 0.0, false, 0, 3},
+  };
+  for (const int symbolic : {v3::kSample32, v3::kSample64}) {
+    SCOPED_TRACE(symbolic);
+    Wrapped w;
+    w.plug->tail = 300;
+    w.Start(symbolic);
+    const int n = 128;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& st = steps[i];
+      SCOPED_TRACE(i);
+      Changes ch;
+      ch.Add(kBypass, 0, st.bypass ? 1.0 : 0.0);
+      w.inputSilenceFlags = st.inFlags;
+      std::vector<double> l(n, st.in), r(n, st.in), ol(n, 9.0), orr(n, 9.0);
+      std::vector<float> fl(n, static_cast<float>(st.in)), fr = fl, fol(n, 9.0f), forr(n, 9.0f);
+      if (symbolic == v3::kSample64) {
+        w.Process(l, r, ol, orr, &ch, n);
+      } else {
+        w.Process(fl, fr, fol, forr, &ch, n);
+        std::copy(fol.begin(), fol.end(), ol.begin());
+        std::copy(forr.begin(), forr.end(), orr.begin());
+      }
+      EXPECT_EQ(w.outputSilenceFlags, st.outFlags);
+      EXPECT_EQ(w.plug->silentBlocks, st.silentBlocks);
+      if (st.outFlags) {
+        EXPECT_TRUE(std::all_of(ol.begin(), ol.end(), [](double v) { return v == 0.0; }) &&
+                    std::all_of(orr.begin(), orr.end(), [](double v) { return v == 0.0; }));
+      }
+    }
+    // A new activation starts the count again.
+    w.fx->setActive(0);
+    w.fx->setActive(1);
+    w.inputSilenceFlags = 3;
+    std::vector<double> l(n), r(n), ol(n), orr(n);
+    w.Process(l, r, ol, orr, nullptr, n);
+    EXPECT_EQ(w.outputSilenceFlags, 0u);
+  }
+
+  // A plug-in that reports no tail is never skipped.
+  Wrapped w;
+  w.Start(v3::kSample64);
+  w.inputSilenceFlags = 3;
+  for (int b = 0; b < 20; ++b) {
+    std::vector<double> l(512), r(512), ol(512), orr(512);
+    w.Process(l, r, ol, orr, nullptr, 512);
+    EXPECT_EQ(w.outputSilenceFlags, 0u);
+  }
+  EXPECT_EQ(w.plug->silentBlocks, 0);
 }
 
 TEST(Vst3Wrapper, HugeMaximumBlockSizesAreHeldToTheLimit) {
