@@ -56,11 +56,18 @@ def main():
             cells.append(f"{BLOCK / (r * 100.0) / (t * 1e-9):.0f}" if t else "-")
         print(line(cells))
     print("  targets: proc/FFTW transforms at most 1.6 at N = 512 and 1.2 at N = 8192; proc/FFTW pipeline below 1")
+    silence = medians.get("silence_bench", {})
+    if silence:
+        print("  silence: CPU per block after 10 minutes of silence / with noise (target at most 1.1)")
+        print("  " + "  ".join(c.rjust(w) for c, w in zip(["N", "limiter on", "limiter off"], [6, 11, 11])))
+        for n in SIZES:
+            cells = [ratio(silence.get(f"BM_AfterSilence/{n}/{on}"), silence.get(f"BM_WithNoise/{n}/{on}")) for on in (1, 0)]
+            print("  " + "  ".join(str(c).rjust(w) for c, w in zip([n] + cells, [6, 11, 11])))
     for path in sorted(pathlib.Path(sys.argv[1]).glob("wine_*.txt")):
         for text in path.read_text(errors="replace").splitlines():
             if text.startswith("time:"):
                 print(f"  {path.stem[5:]} under Wine (test host render --time): {text[5:].strip()}")
-    others = {p: runs for p, runs in medians.items() if p not in ("fft_bench", "processor_bench") and runs}
+    others = {p: runs for p, runs in medians.items() if p not in ("fft_bench", "processor_bench", "silence_bench") and runs}
     for program, runs in others.items():
         for name, ns in sorted(runs.items()):
             print(f"  {program}: {name}: {ns * 1e-6:.3f} ms CPU per iteration")

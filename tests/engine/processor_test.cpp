@@ -622,14 +622,15 @@ TEST(SpectralProcessorSilence, LongSilenceEndsInZerosNeverInSubnormals) {
       if (limiter) {
         EXPECT_GT(rig.processor.limiterEnv, 0.9);
       }
-      bool normal = true;
-      for (int block = 0; block < 250 && normal; ++block) {
+      bool envelopeNormal = true, metersNormal = true;
+      for (int block = 0; block < 250; ++block) {
         rig.Run(Silence(2, 1000), 1000);
-        normal = NotSubnormal(rig.processor.limiterEnv) && NotSubnormal(rig.processor.peakMeters[0].load()) &&
-                 NotSubnormal(rig.processor.peakMeters[1].load());
+        envelopeNormal = envelopeNormal && NotSubnormal(rig.processor.limiterEnv);
+        metersNormal = metersNormal && NotSubnormal(rig.processor.peakMeters[0].load()) &&
+                       NotSubnormal(rig.processor.peakMeters[1].load());
       }
-      EXPECT_TRUE(normal) << "envelope " << rig.processor.limiterEnv << ", meters "
-                          << rig.processor.peakMeters[0].load() << " " << rig.processor.peakMeters[1].load();
+      EXPECT_TRUE(envelopeNormal);
+      EXPECT_TRUE(metersNormal);
       EXPECT_EQ(rig.processor.limiterEnv, 0.0);
       EXPECT_EQ(rig.processor.peakMeters[0].load(), 0.0);
       EXPECT_EQ(rig.processor.peakMeters[1].load(), 0.0);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,3 +296,85 @@ TEST_F(TarvoVst2, RangeChangesOnHostThreadsAreJudgedInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+using StereoSignal = std::array<std::vector<double>, 2>;
+
+StereoSignal NoiseSignal(int length, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-0.7, 0.7);
+  StereoSignal s;
+  for (auto& c : s) {
+    c.resize(static_cast<size_t>(length));
+    for (double& x : c) x = dist(rng);
+  }
+  return s;
+}
+
+// The plug-in as the VST2 entry makes it, opened, set up and resumed.
+struct HostedTarvo {
+  HostedTarvo() {
+    auto p = std::make_unique<Tarvo>(true);
+    plug = p.get();
+    effect = (new IPlugVST2(std::move(p), &FakeHost))->GetAEffect();
+    Dispatch(effect, effOpen);
+    Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(effect, effSetBlockSize, 0, 512);
+    Dispatch(effect, effMainsChanged, 0, 1);
+  }
+  ~HostedTarvo() {
+    Dispatch(effect, effMainsChanged, 0, 0);
+    Dispatch(effect, effClose);
+  }
+  HostedTarvo(const HostedTarvo&) = delete;
+  HostedTarvo& operator=(const HostedTarvo&) = delete;
+
+  void Set(int idx, int index) {
+    effect->setParameter(effect, idx, static_cast<float>(plug->GetParam(idx)->ToNormalized(index)));
+  }
+  // The host's reset: suspend, then resume.
+  void Reset() {
+    Dispatch(effect, effMainsChanged, 0, 0);
+    Dispatch(effect, effMainsChanged, 0, 1);
+  }
+  StereoSignal Render(const StereoSignal& in, int block) {
+    const int length = static_cast<int>(in[0].size());
+    StereoSignal out{std::vector<double>(in[0].size()), std::vector<double>(in[0].size())};
+    for (int start = 0; start < length; start += block) {
+      const int n = std::min(block, length - start);
+      double* ins[2] = {const_cast<double*>(in[0].data()) + start, const_cast<double*>(in[1].data()) + start};
+      double* outs[2] = {out[0].data() + start, out[1].data() + start};
+      effect->processDoubleReplacing(effect, ins, outs, n);
+    }
+    return out;
+  }
+
+  Tarvo* plug = nullptr;
+  AEffect* effect = nullptr;
+};
+
+}  // namespace
+
+TEST(TarvoVst2Render, AfterSuspendAndResumeTheSameInputGivesANewInstancesOutput) {
+  const int sizes[] = {512, 1024, 2048, 4096, 8192};
+  for (int size = 0; size < 5; ++size) {
+    for (int window = 0; window < 8; ++window) {
+      const int n = sizes[size];
+      SCOPED_TRACE(testing::Message() << "N " << n << ", window " << window);
+      HostedTarvo used, fresh;
+      for (HostedTarvo* h : {&used, &fresh}) {
+        h->Set(kParamFftSize, size);
+        h->Set(kParamWindowType, window);
+      }
+      // Audio that ends inside a hop, then the host's reset.
+      const int hop = (n + 5) / 6;
+      used.Render(NoiseSignal(3 * hop + 17 + window, 3), 500);
+      ASSERT_EQ(used.plug->engine->fftSize, n);
+      used.Reset();
+      // Beyond the fixed latency of 8192, and two frames into the wet signal.
+      const StereoSignal in = NoiseSignal(8192 + 2 * n + hop + 5, 11);
+      EXPECT_TRUE(used.Render(in, 500) == fresh.Render(in, 500));
+    }
+  }
+}

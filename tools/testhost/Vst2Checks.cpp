@@ -15,6 +15,7 @@
 #include "kit/vst2/IPlugVST2.h"
 #include "tools/testhost/Checks.h"
 #include "tools/testhost/MessagePump.h"
+#include "tools/testhost/ResetCheck.h"
 #include "tools/testhost/Vst2Host.h"
 
 namespace testhost {
@@ -662,6 +663,11 @@ void FuzzChecks(Checks& c, Session& s) {
   c.Check(finite, "and its output stays finite");
 }
 
+// Suspend and resume: the same input renders as in a new instance.
+void ResetChecks(Checks& c, Session& s) {
+  CheckResetRender([&](std::string& error) { return OpenVst2Plugin(s.path, error); }, c);
+}
+
 }  // namespace
 
 int RunVst2Checks(const std::wstring& path, const std::vector<std::string>& groups) {
@@ -671,6 +677,7 @@ int RunVst2Checks(const std::wstring& path, const std::vector<std::string>& grou
   const std::vector<std::pair<std::string, std::function<void(Checks&, Session&)>>> all = {
       {"module", ModuleChecks}, {"programs", ProgramChecks}, {"setup", SetupChecks}, {"audio", AudioChecks},
       {"bypass", BypassChecks}, {"state", StateChecks},      {"midi", MidiChecks},   {"fuzz", FuzzChecks},
+      {"reset", ResetChecks},
   };
   const bool every = groups.empty() || std::find(groups.begin(), groups.end(), "all") != groups.end();
   for (const auto& [name, run] : all) {

@@ -14,6 +14,7 @@
 #include "tools/testhost/Audio.h"
 #include "tools/testhost/Checks.h"
 #include "tools/testhost/MessagePump.h"
+#include "tools/testhost/ResetCheck.h"
 #include "tools/testhost/Vst3Checks.h"
 #include "tools/testhost/Vst3Host.h"
 
@@ -619,6 +620,55 @@ void CheckAudio(const std::wstring& path, Checks& c) {
   c.Check(delayed, "bypass passes the input delayed by the latency (" + std::to_string(lat) + " samples)");
 }
 
+// setActive(false) and setActive(true): the same input renders as in a new instance.
+void CheckReset(const std::wstring& path, Checks& c) {
+  CheckResetRender([&](std::string& error) { return OpenVst3Plugin(path, error); }, c);
+}
+
+// Input flagged silent: once the tail (latency and one frame) has passed, the
+// output is flagged silent, and no output sample differs from an instance's
+// whose input is not flagged.
+void CheckSilence(const std::wstring& path, Checks& c) {
+  c.Section("silence flags");
+  Session s;
+  if (!s.Open(path, c)) return;
+  auto flagged = s.NewInstance(c);
+  auto plain = s.NewInstance(c);
+  if (!flagged || !plain || !Started(*flagged, c) || !Started(*plain, c)) return;
+  const int latency = static_cast<int>(flagged->processor->getLatencySamples());
+  const int tail = 2 * latency;  // the delay and one frame of the FFT size
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> noise(-0.8f, 0.8f);
+  std::vector<float> in;
+  for (const auto& [length, sound] : {std::pair{3000, true}, {tail + 5000, false}, {2000, true}, {tail + 9000, false},
+                                      {3000, true}}) {
+    for (int i = 0; i < length; ++i) in.push_back(sound ? noise(rng) : 0.0f);
+  }
+  std::vector<float> outF(in.size()), outFR(in.size()), outP(in.size()), outPR(in.size());
+  long long run = 0;
+  int expected = 0, flaggedBlocks = 0, wrong = 0;
+  for (size_t pos = 0; pos < in.size(); pos += kBlock) {
+    const int n = static_cast<int>(std::min<size_t>(kBlock, in.size() - pos));
+    const bool silent = std::all_of(in.begin() + static_cast<std::ptrdiff_t>(pos),
+                                    in.begin() + static_cast<std::ptrdiff_t>(pos) + n, [](float v) { return v == 0.0f; });
+    const float* ins[2] = {in.data() + pos, in.data() + pos};
+    float* outsF[2] = {outF.data() + pos, outFR.data() + pos};
+    float* outsP[2] = {outP.data() + pos, outPR.data() + pos};
+    flagged->inputSilenceFlags = silent ? 3 : 0;
+    flagged->Process32(ins, outsF, n);
+    plain->Process32(ins, outsP, n);
+    const bool want = silent && run >= tail;
+    expected += want ? 1 : 0;
+    flaggedBlocks += flagged->outputSilenceFlags == 3 ? 1 : 0;
+    wrong += (flagged->outputSilenceFlags != (want ? 3u : 0u) || plain->outputSilenceFlags != 0) ? 1 : 0;
+    run = silent ? run + n : 0;
+  }
+  c.Check(wrong == 0 && flaggedBlocks == expected && expected > 10,
+          "silent input flags the output silent once " + std::to_string(tail) + " samples of silence went in (" +
+              std::to_string(flaggedBlocks) + " blocks)");
+  c.Check(outF == outP && outFR == outPR, "and the output is the same bit for bit as without flags");
+}
+
 }  // namespace
 
 int RunVst3Checks(const std::wstring& path, const std::vector<std::string>& groups) {
@@ -626,6 +676,7 @@ int RunVst3Checks(const std::wstring& path, const std::vector<std::string>& grou
   const std::vector<std::pair<std::string, std::function<void(const std::wstring&, Checks&)>>> all = {
       {"module", CheckModule}, {"factory", CheckFactory}, {"latency", CheckLatency},
       {"state", CheckState},   {"fuzz", CheckFuzz},       {"audio", CheckAudio},
+      {"reset", CheckReset},   {"silence", CheckSilence},
   };
   for (const auto& [name, run] : all) {
     if (groups.empty() || std::find(groups.begin(), groups.end(), name) != groups.end() ||

@@ -336,7 +336,9 @@ bool Vst3Instance::Process(v3::AudioBusBuffers& in, v3::AudioBusBuffers& out, in
   data.inputs = &in;
   data.outputs = &out;
   data.inputParameterChanges = &mChanges;
+  in.silenceFlags = inputSilenceFlags;
   const bool ok = processor->process(data) == v3::kResultOk;
+  outputSilenceFlags = out.silenceFlags;
   mChanges.Clear();
   return ok;
 }

@@ -210,6 +210,11 @@ public:
   std::vector<uint8_t> GetState(v3::tresult* result = nullptr);
   v3::tresult SetState(MemoryStream& stream);
 
+  // The input bus's silence flags for the next blocks, and the output bus's
+  // flags after the last one.
+  v3::uint64 inputSilenceFlags = 0;
+  v3::uint64 outputSilenceFlags = 0;
+
   v3::IComponent* component = nullptr;
   v3::IAudioProcessor* processor = nullptr;
   v3::IEditController* controller = nullptr;
