@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
 };
 
 }  // namespace
+
+double Smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void AddSummary(std::function<void(const Results&)> summary) { Summaries().push_back(std::move(summary)); }
 

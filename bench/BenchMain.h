@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -21,6 +22,9 @@ struct Result {
   std::map<std::string, double> counters;
 };
 using Results = std::map<std::string, Result>;
+
+// The statistic a benchmark names "min" (ComputeStatistics("min", Smallest)).
+double Smallest(const std::vector<double>& v);
 
 // Registers a function that prints a summary from the results after the run.
 void AddSummary(std::function<void(const Results&)> summary);

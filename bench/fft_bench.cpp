@@ -79,12 +79,10 @@ void BM_Fftw(benchmark::State& state) {
   fftw_free(in);
 }
 
-double Smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_FftReal)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
-BENCHMARK(BM_FftRealAvx2Fma)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
-BENCHMARK(BM_FftRealBaseline)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
-BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_FftReal)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", bench::Smallest);
+BENCHMARK(BM_FftRealAvx2Fma)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", bench::Smallest);
+BENCHMARK(BM_FftRealBaseline)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", bench::Smallest);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(512, 8192)->ComputeStatistics("min", bench::Smallest);
 
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& r) {

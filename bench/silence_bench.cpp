@@ -101,22 +101,27 @@ void Cases(benchmark::internal::Benchmark* b) {
     for (int limiter : {1, 0}) b->Args({n, limiter});
 }
 
-BENCHMARK(BM_AfterSilence)->Apply(Cases);
-BENCHMARK(BM_WithNoise)->Apply(Cases);
+BENCHMARK(BM_AfterSilence)->Apply(Cases)->ComputeStatistics("min", bench::Smallest);
+BENCHMARK(BM_WithNoise)->Apply(Cases)->ComputeStatistics("min", bench::Smallest);
 
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& results) {
-    std::printf("\nCPU per block after %d s of silence / with noise (target at most 1.1)\n", kSilenceSeconds);
-    std::printf("%6s  %11s  %11s\n", "N", "limiter on", "limiter off");
+    std::printf("\nCPU per block after %d s of silence / with noise (target at most 1.1): medians (smallest)\n",
+                kSilenceSeconds);
+    std::printf("%6s  %18s  %18s\n", "N", "limiter on", "limiter off");
     for (int n = 512; n <= 8192; n *= 2) {
       std::printf("%6d", n);
       for (int limiter : {1, 0}) {
-        const std::string args = "/" + std::to_string(n) + "/" + std::to_string(limiter);
-        const auto s = results.find("BM_AfterSilence" + args), q = results.find("BM_WithNoise" + args);
-        if (s != results.end() && q != results.end() && q->second.cpuNanoseconds > 0)
-          std::printf("  %11.2f", s->second.cpuNanoseconds / q->second.cpuNanoseconds);
+        char silentName[64], noiseName[64];
+        std::snprintf(silentName, sizeof silentName, "BM_AfterSilence/%d/%d", n, limiter);
+        std::snprintf(noiseName, sizeof noiseName, "BM_WithNoise/%d/%d", n, limiter);
+        const auto s = results.find(silentName), q = results.find(noiseName);
+        if (s != results.end() && q != results.end() && q->second.cpuNanoseconds > 0 &&
+            q->second.minCpuNanoseconds > 0)
+          std::printf("  %11.2f (%4.2f)", s->second.cpuNanoseconds / q->second.cpuNanoseconds,
+                      s->second.minCpuNanoseconds / q->second.minCpuNanoseconds);
         else
-          std::printf("  %11s", "-");
+          std::printf("  %18s", "-");
       }
       std::printf("\n");
     }

@@ -13,7 +13,7 @@ RATES = [(441, "44.1 kHz"), (480, "48 kHz")]
 BLOCK = 512  # samples per processor call in processor_bench
 
 
-def load(folder):
+def load(folder, statistic="median"):
     medians = {}  # program -> {run name: cpu ns}
     for path in sorted(pathlib.Path(folder).glob("*.json")):
         try:
@@ -22,7 +22,7 @@ def load(folder):
             continue
         runs = {}
         for b in data.get("benchmarks", []):
-            if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+            if b.get("run_type") != "aggregate" or b.get("aggregate_name") != statistic:
                 continue
             scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
             runs[b["run_name"]] = b["cpu_time"] * scale
@@ -58,11 +58,17 @@ def main():
     print("  targets: proc/FFTW transforms at most 1.6 at N = 512 and 1.2 at N = 8192; proc/FFTW pipeline below 1")
     silence = medians.get("silence_bench", {})
     if silence:
-        print("  silence: CPU per block after 10 minutes of silence / with noise (target at most 1.1)")
-        print("  " + "  ".join(c.rjust(w) for c, w in zip(["N", "limiter on", "limiter off"], [6, 11, 11])))
+        # On a busy machine the smallest times show the work itself best.
+        smallest = load(sys.argv[1], "min").get("silence_bench", {})
+        print("  silence: CPU per block after 10 minutes of silence / with noise (target at most 1.1),")
+        print("  medians and, in brackets, smallest times")
+        print("  " + "  ".join(c.rjust(w) for c, w in zip(["N", "limiter on", "limiter off"], [6, 13, 13])))
         for n in SIZES:
-            cells = [ratio(silence.get(f"BM_AfterSilence/{n}/{on}"), silence.get(f"BM_WithNoise/{n}/{on}")) for on in (1, 0)]
-            print("  " + "  ".join(str(c).rjust(w) for c, w in zip([n] + cells, [6, 11, 11])))
+            cells = []
+            for on in (1, 0):
+                a, b = f"BM_AfterSilence/{n}/{on}", f"BM_WithNoise/{n}/{on}"
+                cells.append(f"{ratio(silence.get(a), silence.get(b))} ({ratio(smallest.get(a), smallest.get(b))})")
+            print("  " + "  ".join(str(c).rjust(w) for c, w in zip([n] + cells, [6, 13, 13])))
     for path in sorted(pathlib.Path(sys.argv[1]).glob("wine_*.txt")):
         for text in path.read_text(errors="replace").splitlines():
             if text.startswith("time:"):

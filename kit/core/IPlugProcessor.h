@@ -21,10 +21,10 @@
 //   only during set-up.
 //
 // Hooks the plug-in overrides (all default to harmless behaviour):
-// ProcessAudioBlock (audio thread), OnAudioReset and OnActiveChange (set-up
-// thread), OnMidiMessage / OnSysexMessage (the thread that delivers MIDI:
-// the audio thread for MIDI from the editor, the host's event thread for
-// MIDI from the host).
+// ProcessAudioBlock, GetTailSamples and ProcessSilentBlock (audio thread),
+// OnAudioReset and OnActiveChange (set-up thread), OnMidiMessage /
+// OnSysexMessage (the thread that delivers MIDI: the audio thread for MIDI
+// from the editor, the host's event thread for MIDI from the host).
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "tools/testhost/ResetCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -63,19 +64,30 @@ void CheckResetRender(const PluginOpener& open, Checks& c) {
         ran = ran && p->SetParam("FFT Size", size / 4.0) && p->SetParam("Window Type", window / 7.0) &&
               p->Start(kRate, kMaxBlock, true, error);
       }
-      if (!c.Check(ran, "set up both instances " + error)) break;
+      if (!ran) {
+        c.Check(false, "set up both instances " + error);
+        break;
+      }
       // Audio that ends inside a hop, then the host's reset.
       RenderBlocks(*used, Noise(static_cast<size_t>(3 * hop + 17 + window), 3));
       used->Stop();
-      if (!c.Check(used->Start(kRate, kMaxBlock, true, error), "start again after stopping " + error)) break;
+      if (!used->Start(kRate, kMaxBlock, true, error)) {
+        ran = c.Check(false, "start again after stopping " + error);
+        break;
+      }
       // Past the latency and two frames into the wet signal.
       const Stereo in = Noise(static_cast<size_t>(used->Latency() + 2 * n + hop + 5), 11);
       const Stereo a = RenderBlocks(*used, in), b = RenderBlocks(*fresh, in);
-      if (a.left != b.left || a.right != b.right) failed += " " + std::to_string(window);
+      if (a.left != b.left || a.right != b.right) {
+        failed += ' ';
+        failed += std::to_string(window);
+      }
     }
-    if (ran)
-      c.Check(failed.empty(), "N " + std::to_string(n) + ", every window: bit for bit" +
-                                  (failed.empty() ? std::string() : ", not with window" + failed));
+    if (!ran) break;
+    char what[96];
+    std::snprintf(what, sizeof what, "N %d, every window: bit for bit%s%s", n, failed.empty() ? "" : ", not with window",
+                  failed.c_str());
+    c.Check(failed.empty(), what);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -663,9 +664,10 @@ void CheckSilence(const std::wstring& path, Checks& c) {
     wrong += (flagged->outputSilenceFlags != (want ? 3u : 0u) || plain->outputSilenceFlags != 0) ? 1 : 0;
     run = silent ? run + n : 0;
   }
-  c.Check(wrong == 0 && flaggedBlocks == expected && expected > 10,
-          "silent input flags the output silent once " + std::to_string(tail) + " samples of silence went in (" +
-              std::to_string(flaggedBlocks) + " blocks)");
+  char what[128];
+  std::snprintf(what, sizeof what, "silent input flags the output silent once %d samples of silence went in (%d blocks)",
+                tail, flaggedBlocks);
+  c.Check(wrong == 0 && flaggedBlocks == expected && expected > 10, what);
   c.Check(outF == outP && outFR == outPR, "and the output is the same bit for bit as without flags");
 }
 
