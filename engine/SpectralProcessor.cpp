@@ -212,8 +212,9 @@ void TSpectralProcessor::Process(const double* const* in, double* const* out, co
 
     for (int j = 0; j < channels; ++j) {
       const auto input = kernels.pickInput(pad, limit ? (j == 0 ? 1 : 2) : 0);
-      input(silent ? silence.data() : in[j] + i, out[j] + i, dryDelay[j].data() + dryPos, inputFrame[j].data() + frameStart + writePos,
-            outputHop[j].data() + hopIndex, pad ? padDelay[j].data() + padPos : nullptr, gain, dry, count);
+      input(silent ? silence.data() : in[j] + i, out[j] + i, dryDelay[j].data() + dryPos,
+            inputFrame[j].data() + frameStart + writePos, outputHop[j].data() + hopIndex,
+            pad ? padDelay[j].data() + padPos : nullptr, gain, dry, count);
     }
     if (limit) {
       if (channels == 0) std::fill(gain, gain + count, 0.0);

@@ -145,8 +145,8 @@ private:
   template <typename T>
   void PassThroughImpl(T** inputs, T** outputs, int nFrames);
   void ClearBypassDelay();
-  // The silent path of ProcessBuffers when the input is silent and the tail
-  // has passed: true when it ran. Counts the silent input either way.
+  // The silent path of ProcessBuffers, taken when the input is silent and
+  // the tail has passed: true (and the block counted) when it ran.
   template <typename T>
   bool ProcessSilence(T** outputs, int nFrames, bool inputSilent);
   void CountInput(bool inputSilent, int nFrames);
