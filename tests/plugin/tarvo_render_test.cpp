@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <random>
 #include <vector>
 
 #include "plugin/Tarvo.h"
+#include "stereo_noise.h"
 #include "tarvo_vst3_host.h"
 
 namespace {
@@ -19,22 +18,16 @@ using tarvotest::WrappedTarvo;
 using vst3test::Changes;
 namespace v3 = kit::vst3;
 
-using Stereo = std::array<std::vector<double>, 2>;
+using Stereo = tarvotest::StereoSignal;
 
 constexpr int kFftSizes[] = {512, 1024, 2048, 4096, 8192};
 
-Stereo Noise(int length, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.7, 0.7);
-  Stereo s;
-  for (auto& c : s) {
-    c.resize(static_cast<size_t>(length));
-    for (double& x : c) x = dist(rng);
-  }
-  return s;
-}
+Stereo Noise(int length, unsigned seed) { return tarvotest::StereoNoise(length, seed); }
 
-Stereo Zeros(int length) { return {std::vector<double>(static_cast<size_t>(length)), std::vector<double>(static_cast<size_t>(length))}; }
+Stereo Zeros(int length) {
+  const std::vector<double> zeros(static_cast<size_t>(length), 0.0);
+  return {zeros, zeros};
+}
 
 void Append(Stereo& to, const Stereo& from) {
   for (int c = 0; c < 2; ++c) to[c].insert(to[c].end(), from[c].begin(), from[c].end());

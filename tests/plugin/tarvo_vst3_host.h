@@ -69,28 +69,9 @@ struct WrappedTarvo {
 private:
   template <typename T>
   v3::uint64 Process(T** ins, T** outs, int frames, vst3test::Changes* changes, v3::uint64 inFlags = 0) {
-    v3::AudioBusBuffers in{}, out{};
-    in.numChannels = 2;
-    out.numChannels = 2;
-    in.silenceFlags = inFlags;
-    v3::ProcessData d{};
-    if constexpr (sizeof(T) == 8) {
-      in.channelBuffers64 = ins;
-      out.channelBuffers64 = outs;
-      d.symbolicSampleSize = v3::kSample64;
-    } else {
-      in.channelBuffers32 = ins;
-      out.channelBuffers32 = outs;
-      d.symbolicSampleSize = v3::kSample32;
-    }
-    d.numSamples = frames;
-    d.numInputs = 1;
-    d.numOutputs = 1;
-    d.inputs = &in;
-    d.outputs = &out;
-    d.inputParameterChanges = changes;
-    fx->process(d);
-    return out.silenceFlags;
+    v3::uint64 outFlags = 0;
+    vst3test::ProcessStereo(fx, ins, outs, frames, changes, inFlags, &outFlags);
+    return outFlags;
   }
 };
 

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "kit/vst2/IPlugVST2.h"
 #include "engine/EQCurve.h"
 #include "plugin/Tarvo.h"
+#include "plugin/stereo_noise.h"
 
 using namespace kit;
 using namespace kit::vst2;
@@ -299,18 +298,8 @@ TEST_F(TarvoVst2, RangeChangesOnHostThreadsAreJudgedInTheirOrder) {
 
 namespace {
 
-using StereoSignal = std::array<std::vector<double>, 2>;
-
-StereoSignal NoiseSignal(int length, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.7, 0.7);
-  StereoSignal s;
-  for (auto& c : s) {
-    c.resize(static_cast<size_t>(length));
-    for (double& x : c) x = dist(rng);
-  }
-  return s;
-}
+using tarvotest::StereoNoise;
+using tarvotest::StereoSignal;
 
 // The plug-in as the VST2 entry makes it, opened, set up and resumed.
 struct HostedTarvo {
@@ -369,11 +358,11 @@ TEST(TarvoVst2Render, AfterSuspendAndResumeTheSameInputGivesANewInstancesOutput)
       }
       // Audio that ends inside a hop, then the host's reset.
       const int hop = (n + 5) / 6;
-      used.Render(NoiseSignal(3 * hop + 17 + window, 3), 500);
+      used.Render(StereoNoise(3 * hop + 17 + window, 3), 500);
       ASSERT_EQ(used.plug->engine->fftSize, n);
       used.Reset();
       // Beyond the fixed latency of 8192, and two frames into the wet signal.
-      const StereoSignal in = NoiseSignal(8192 + 2 * n + hop + 5, 11);
+      const StereoSignal in = StereoNoise(8192 + 2 * n + hop + 5, 11);
       EXPECT_TRUE(used.Render(in, 500) == fresh.Render(in, 500));
     }
   }

@@ -164,6 +164,37 @@ public:
   std::vector<std::unique_ptr<Queue>> queues;
 };
 
+// One block of 32-bit (T float) or 64-bit (T double) stereo samples through
+// a processor, as a host calls it: one input and one output bus, the input
+// flagged with inFlags; the output's silence flags go to *outFlags.
+template <typename T>
+v3::tresult ProcessStereo(v3::IAudioProcessor* fx, T** ins, T** outs, int frames, v3::IParameterChanges* changes,
+                          v3::uint64 inFlags, v3::uint64* outFlags) {
+  v3::AudioBusBuffers in{}, out{};
+  in.numChannels = 2;
+  out.numChannels = 2;
+  in.silenceFlags = inFlags;
+  out.silenceFlags = ~v3::uint64{0};  // what the plug-in must overwrite
+  if constexpr (sizeof(T) == 8) {
+    in.channelBuffers64 = ins;
+    out.channelBuffers64 = outs;
+  } else {
+    in.channelBuffers32 = ins;
+    out.channelBuffers32 = outs;
+  }
+  v3::ProcessData d{};
+  d.symbolicSampleSize = sizeof(T) == 8 ? v3::kSample64 : v3::kSample32;
+  d.numSamples = frames;
+  d.numInputs = 1;
+  d.numOutputs = 1;
+  d.inputs = &in;
+  d.outputs = &out;
+  d.inputParameterChanges = changes;
+  const v3::tresult result = fx->process(d);
+  if (outFlags) *outFlags = out.silenceFlags;
+  return result;
+}
+
 // ---------------------------------------------------------------------------
 // A generic test plug-in: stereo gain with a latency it reports from a
 // parameter, a one-int marker plus the parameter block as its state, and
@@ -285,29 +316,7 @@ struct Wrapped {
                       int frames) {
     T* ins[2] = {l.data(), r.data()};
     T* outs[2] = {ol.data(), orr.data()};
-    v3::AudioBusBuffers in{}, out{};
-    in.numChannels = 2;
-    out.numChannels = 2;
-    in.silenceFlags = inputSilenceFlags;
-    out.silenceFlags = ~v3::uint64{0};  // what the plug-in must overwrite
-    if constexpr (sizeof(T) == 8) {
-      in.channelBuffers64 = ins;
-      out.channelBuffers64 = outs;
-    } else {
-      in.channelBuffers32 = ins;
-      out.channelBuffers32 = outs;
-    }
-    v3::ProcessData d{};
-    d.symbolicSampleSize = sizeof(T) == 8 ? v3::kSample64 : v3::kSample32;
-    d.numSamples = frames;
-    d.numInputs = 1;
-    d.numOutputs = 1;
-    d.inputs = &in;
-    d.outputs = &out;
-    d.inputParameterChanges = ch;
-    const v3::tresult result = fx->process(d);
-    outputSilenceFlags = out.silenceFlags;
-    return result;
+    return ProcessStereo(fx, ins, outs, frames, ch, inputSilenceFlags, &outputSilenceFlags);
   }
 
   v3::IComponent* Component() { return static_cast<v3::IComponent*>(fx); }
