@@ -1,15 +1,22 @@
-// The EQ curve control in the headless editor at draw scale 1 and 2:
-// - recording the curve layer of a 50-node smoothed curve (and drawing the
-//   control's two layers);
+// The EQ curve control in the headless editor at draw scale 1 and 2, with a
+// smoothed curve of 50, 1,000 and 100,000 nodes (the last a dense
+// measurement export loaded as a band list):
+// - recording the curve layer (and drawing the control's two layers): what
+//   a frame costs after the curve changed;
 // - one drag event end to end: the node moves, the curve model recomputes
 //   its band gains, they are handed to the audio thread, and the next frame
-//   re-records the curve layer and redraws the control's area.
+//   re-records the curve layer and redraws the control's area;
+// - loading a band-list file of 100,000 nodes, as the preset bar does (read,
+//   parse, validate, compute, store into the slot, hand to the audio thread).
 // A drag must stay well inside one 17 ms frame.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "BenchMain.h"
 #include "editor/TEQControl.h"
@@ -19,13 +26,21 @@
 
 namespace {
 
-constexpr int kNodes = 50;
+constexpr int kDenseNodes = 100000;
 
-// Opens the editor at the benchmark's scale (its argument) with a 50-node
-// smoothed curve drawn once; null, with the benchmark marked as skipped, when
-// it cannot.
+// Frequency of node i of count, 10 Hz to 20 kHz, and a gain that wanders.
+float NodeFreq(int i, int count) {
+  if (i == count - 1) return 20000.0f;
+  return static_cast<float>(10.0 * std::pow(2000.0, i / static_cast<double>(count - 1)));
+}
+float NodeGain(int i) { return static_cast<float>(10.0 * std::sin(i * 0.7)); }
+
+// Opens the editor at the benchmark's scale (its first argument) with a
+// smoothed curve of its second argument's node count, drawn once; null, with
+// the benchmark marked as skipped, when it cannot.
 kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
   const int scale = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
   plug.SetEditorSize(700 * scale, 450 * scale);
   plug.OpenWindow(nullptr);
   auto* g = dynamic_cast<kit::IGraphicsHeadless*>(plug.GetUI());
@@ -36,10 +51,9 @@ kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
   {
     auto lock = plug.LockCurve();
     plug.curve->nodes.Empty();
-    for (int i = 0; i < kNodes; ++i) {
-      const float f = static_cast<float>(10.0 * std::pow(2000.0, i / static_cast<double>(kNodes - 1)));
-      const float gain = static_cast<float>(10.0 * std::sin(i * 0.7));
-      plug.curve->nodes.Add(new TEQNode{FindBand(f), f, gain});
+    for (int i = 0; i < count; ++i) {
+      const float f = NodeFreq(i, count);
+      plug.curve->nodes.Add(new TEQNode{FindBand(f), f, NodeGain(i)});
     }
     plug.ComputeCurve();
   }
@@ -47,6 +61,12 @@ kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
   g->DrawAll();
   g->DrawAll();
   return g;
+}
+
+void NodeArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scale", "nodes"});
+  for (int scale : {1, 2})
+    for (int nodes : {50, 1000, kDenseNodes}) b->Args({scale, nodes});
 }
 
 void BM_EQCurveLayer(benchmark::State& state) {
@@ -62,21 +82,22 @@ void BM_EQCurveLayer(benchmark::State& state) {
   }
   if (eq.curveRecordings - before != static_cast<int>(state.iterations()))
     state.SkipWithError("the curve layer was not recorded at every iteration");
-  state.counters["curve points"] = 32.0 * kNodes;
+  state.counters["curve points"] = 32.0 * static_cast<double>(state.range(1));
   plug.CloseWindow();
 }
-BENCHMARK(BM_EQCurveLayer)->Arg(1)->Arg(2);
+BENCHMARK(BM_EQCurveLayer)->Apply(NodeArgs)->Unit(benchmark::kMillisecond);
 
 void BM_EQDragEvent(benchmark::State& state) {
   Tarvo plug;
   kit::IGraphicsHeadless* g = OpenWithCurve(state, plug);
   if (!g) return;
   TEQControl& eq = *plug.eqControl;
-  const kit::IRECT handle = eq.handleRects[kNodes / 2];
+  const int count = static_cast<int>(state.range(1));
+  const kit::IRECT handle = eq.handleRects[static_cast<size_t>(count / 2)];
   const float x = handle.MW(), y = handle.MH();
   g->MouseDown(x, y);
-  if (eq.selected != kNodes / 2) {
-    state.SkipWithError("the press did not select the node");
+  if (eq.selected < 0) {
+    state.SkipWithError("the press did not select a node");
     return;
   }
   int step = 0;
@@ -89,16 +110,52 @@ void BM_EQDragEvent(benchmark::State& state) {
   g->MouseUp(x, y);
   plug.CloseWindow();
 }
-BENCHMARK(BM_EQDragEvent)->Arg(1)->Arg(2);
+BENCHMARK(BM_EQDragEvent)->Apply(NodeArgs)->Unit(benchmark::kMillisecond);
+
+// A dense measurement export of 100,000 points (some 2.6 MB).
+std::string WriteDenseBandList() {
+  std::string path = "/tmp/tarvo_bench_bands_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return {};
+  close(fd);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs("// exported response, 100000 points\r\n", f);
+  for (int i = 0; i < kDenseNodes; ++i)
+    std::fprintf(f, "%.6f\t%.6f\r\n", static_cast<double>(NodeFreq(i, kDenseNodes)), static_cast<double>(NodeGain(i)));
+  std::fclose(f);
+  return path;
+}
+
+void BM_BandListLoad(benchmark::State& state) {
+  const std::string path = WriteDenseBandList();
+  Tarvo plug;
+  bool loaded = !path.empty();
+  for (auto _ : state) {
+    auto lock = plug.LockCurve();
+    loaded = loaded && plug.curve->LoadBands(path.c_str());
+    plug.PublishBandGains();
+  }
+  if (!loaded || plug.curve->nodes.Count() != kDenseNodes) state.SkipWithError("the band list did not load");
+  if (!path.empty()) std::remove(path.c_str());
+}
+BENCHMARK(BM_BandListLoad)->Unit(benchmark::kMillisecond);
 
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& r) {
     for (const char* name : {"BM_EQCurveLayer", "BM_EQDragEvent"}) {
-      const auto one = r.find(std::string(name) + "/1"), two = r.find(std::string(name) + "/2");
-      if (one == r.end() || two == r.end()) continue;
-      std::printf("%s: %.3f ms CPU at scale 1, %.3f ms CPU at scale 2 (one frame: 17 ms)\n", name,
-                  one->second.cpuNanoseconds * 1e-6, two->second.cpuNanoseconds * 1e-6);
+      for (int nodes : {50, 1000, kDenseNodes}) {
+        const std::string base = std::string(name) + "/scale:";
+        const std::string tail = "/nodes:" + std::to_string(nodes);
+        const auto one = r.find(base + "1" + tail), two = r.find(base + "2" + tail);
+        if (one == r.end() || two == r.end()) continue;
+        std::printf("%s, %d nodes: %.3f ms CPU at scale 1, %.3f ms CPU at scale 2 (one frame: 17 ms)\n", name, nodes,
+                    one->second.cpuNanoseconds * 1e-6, two->second.cpuNanoseconds * 1e-6);
+      }
     }
+    if (const auto load = r.find("BM_BandListLoad"); load != r.end())
+      std::printf("BM_BandListLoad: a band list of %d nodes loads in %.3f ms CPU\n", kDenseNodes,
+                  load->second.cpuNanoseconds * 1e-6);
   });
   return true;
 }();

@@ -108,7 +108,7 @@ public:
   // Index of the handle whose whole box holds the point (the earlier one where
   // boxes overlap), or -1.
   int HitNode(float x, float y) const;
-  // Adds a node at pressPoint.
+  // Adds a node at pressPoint (none to a curve at TEQCurve::kMaxNodeCount).
   void AddNodeAt();
   // Applies dragPoint to the selected node.
   void MoveNode();

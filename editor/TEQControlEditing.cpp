@@ -126,7 +126,8 @@ void TEQControl::AddNodeAt() {
   {
     auto lock = LockCurve();
     TEQNodeList& nodes = curve->nodes;
-    if (nodes.Count() < 2) return;
+    // A curve at the node limit takes no more: it could not be loaded back.
+    if (nodes.Count() < 2 || nodes.Count() >= TEQCurve::kMaxNodeCount) return;
     // Right after the last node drawn at or left of the press, never after the last node.
     int k = nodes.Count() - 1;
     while (k > 0) {

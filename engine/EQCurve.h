@@ -33,11 +33,15 @@ public:
   static constexpr float kMaxFreq = 20000.0f;
   static constexpr float kMinGainDB = -150.0f;
   static constexpr float kMaxGainDB = 60.0f;
-  // The most nodes a list read from outside may hold: far more than any
-  // drawn curve, few enough that computing and drawing them stays quick.
-  static constexpr int32_t kMaxNodeCount = 1024;
-  // The largest band-list file that is read (a full list is a few kB).
-  static constexpr size_t kMaxBandFileSize = size_t{1} << 20;
+  // The most nodes any node list holds, on every path: the editor adds no
+  // node beyond it, and every reader (state chunks, band-list files) takes
+  // lists up to it once validated, so whatever the plug-in holds and saves
+  // loads back. Well above a dense measurement export (some 100,000 points),
+  // far below what would make computing, drawing or saving a curve slow.
+  static constexpr int32_t kMaxNodeCount = int32_t{1} << 18;  // 262,144
+  // The largest band-list file that is read: kMaxNodeCount lines of up to 64
+  // bytes each (the writer's lines take about 16), 16 MiB.
+  static constexpr size_t kMaxBandFileSize = size_t{kMaxNodeCount} * 64;
 
   // Two nodes at 10 Hz and 20 kHz, 0 dB; every slot the same; no slot selected.
   TEQCurve(double sampleRate_, int32_t fftSize_);
@@ -59,6 +63,8 @@ public:
   // ends when missing. False when the list is empty (left unchanged) or its
   // frequencies decrease somewhere (normalised all the same).
   static bool ValidateNodes(TEQNodeList& list);
+  // Whether a list is within kMaxNodeCount nodes.
+  static bool WithinNodeLimit(const TEQNodeList& list) { return list.Count() <= kMaxNodeCount; }
 
   // Recomputes bandGains from the nodes, the range and the two flags.
   // A pair of nodes whose band lies outside the table writes nothing.
@@ -82,9 +88,10 @@ public:
   void Serialize(kit::IByteChunk& chunk) const;
   // Reads a curve section from startPos. Returns the position after it, or -1
   // when it runs past the end of the chunk, a list claims more than
-  // kMaxNodeCount nodes or a value is not a finite number (what was read up
-  // to there stays; every list is left with at least two nodes, and no node
-  // holds a value that is not finite).
+  // kMaxNodeCount nodes or holds more once validated, or a value is not a
+  // finite number (what was read up to there stays; every list is left with
+  // at least two and at most kMaxNodeCount nodes, and no node holds a value
+  // that is not finite).
   int Unserialize(const kit::IByteChunk& chunk, int startPos);
 
   // The whole model as it is held (current slot, current nodes and all eight
@@ -99,10 +106,12 @@ public:
   // opened with kit::OpenFileUTF8), computes and
   // stores them into the slot in use. False, with the curve and slots
   // untouched, when the file cannot be read (a directory, a device, more
-  // than kMaxBandFileSize bytes) or holds no usable node list.
+  // than kMaxBandFileSize bytes) or holds no usable node list (also one of
+  // more than kMaxNodeCount nodes once validated).
   bool LoadBands(const char* path);
   // The text step of LoadBands: appends the nodes of a band-list text (up to
-  // its NUL) to list. False when the text holds anything but white space,
+  // its NUL; a UTF-8 byte-order mark at its start is skipped) to list. False
+  // when the text holds anything but white space,
   // "//" comments and pairs of numbers whose first begins with a digit, when
   // a number is not finite, or when it holds more than kMaxNodeCount pairs.
   static bool ParseBandList(const char* text, TEQNodeList& list);

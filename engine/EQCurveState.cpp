@@ -20,12 +20,17 @@ void SetDefaultNodes(TEQNodeList& list) {
 
 // Validates a list that was read; a list that came out empty gets the two
 // default nodes, so no curve or slot is ever left without its end nodes.
-void Normalise(TEQNodeList& list) {
+// False, with the list back at the default nodes, when the end nodes that
+// validation added took it beyond the node limit: no list ever holds more.
+bool Normalise(TEQNodeList& list) {
   if (list.Count() == 0) {
     SetDefaultNodes(list);
   } else {
     TEQCurve::ValidateNodes(list);
   }
+  if (TEQCurve::WithinNodeLimit(list)) return true;
+  SetDefaultNodes(list);
+  return false;
 }
 
 void PutNodes(kit::IByteChunk& chunk, const TEQNodeList& list) {
@@ -128,11 +133,11 @@ int TEQCurve::Unserialize(const kit::IByteChunk& chunk, int startPos) {
         int32_t count = 0;
         pos = chunk.Get(&count, pos);
         pos = ReadNodes(chunk, pos, count, list);
-        Normalise(list);
+        if (!Normalise(list)) pos = -1;
       }
     }
   }
-  Normalise(nodes);
+  if (!Normalise(nodes)) pos = -1;
   return pos;
 }
 
@@ -160,6 +165,8 @@ int TEQCurve::UnserializeLive(const kit::IByteChunk& chunk, int startPos) {
 bool TEQCurve::ParseBandList(const char* text, TEQNodeList& list) {
   if (!text) return false;
   const char* p = text;
+  // Notepad and other Windows editors start a UTF-8 file with a byte-order mark.
+  if (std::strncmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   while (*p) {
     p = SkipSpace(p);
     if (p[0] == '/' && p[1] == '/') {  // a comment runs to the end of its line
@@ -209,7 +216,7 @@ bool TEQCurve::LoadBands(const char* path) {
 
   TEQNodeList list;
   if (!ParseBandList(text.data(), list)) return false;
-  if (!ValidateNodes(list)) return false;
+  if (!ValidateNodes(list) || !WithinNodeLimit(list)) return false;
 
   nodes.Swap(list);  // the old nodes go with list
   Compute();

@@ -194,21 +194,22 @@ void Tarvo::ComputeCurve() {
 }
 
 void Tarvo::SelectCurveSlot(int slot) {
-  {
-    auto lock = LockCurve();
-    // A value outside 0..7 deselects the slot.
-    if (slot < 0 || slot >= TEQCurve::kSlotCount) slot = -1;
-    if (slot != curve->currentSlot) {
-      curve->currentSlot = slot;
-      if (slot >= 0) {
-        // The nodes in force are not stored into the slot being left.
-        curve->nodes.CopyFrom(curve->slots[slot]);
-        ComputeCurve();
-      }
-    }
-  }
+  SetCurrentSlot(slot);
   // The EQ control redraws on every call, also when the slot did not change.
   RunEditorSteps(kStepCurve);
+}
+
+void Tarvo::SetCurrentSlot(int slot) {
+  auto lock = LockCurve();
+  // A value outside 0..7 deselects the slot.
+  if (slot < 0 || slot >= TEQCurve::kSlotCount) slot = -1;
+  if (slot == curve->currentSlot) return;
+  curve->currentSlot = slot;
+  if (slot >= 0) {
+    // The nodes in force are not stored into the slot being left.
+    curve->nodes.CopyFrom(curve->slots[slot]);
+    ComputeCurve();
+  }
 }
 
 void Tarvo::RunEditorSteps(unsigned steps) {
@@ -222,17 +223,26 @@ void Tarvo::RunEditorSteps(unsigned steps) {
   if (steps & kStepSpline) EditorSyncSpline();
   if (steps & kStepCurve) EditorCurveChanged();
   if (steps & kStepPreset) EditorPresetChanged();
+  if (steps & kStepSlot) EditorShowCurrentSlot();
 }
 
 // --- Idle: work handed to the UI thread ----------------------------------------------------
 
+int Tarvo::TakeMidiSlotRequest() {
+  // Taking the request and carrying it out are one step under the lock, so
+  // that a state change, which begins under the same lock, finds the
+  // selection either still pending or already made, never in between. While
+  // a change runs, a selection sent during it waits for the change to end.
+  auto lock = LockCurve();
+  if (stateChangeDepth.load(std::memory_order_acquire) > 0) return kNoSlotRequest;
+  const int slot = midiSlotRequest.exchange(kNoSlotRequest);
+  if (slot != kNoSlotRequest) SetCurrentSlot(slot);
+  return slot;
+}
+
 void Tarvo::OnIdle() {
   // A curve slot chosen by MIDI on the audio thread.
-  const int slot = midiSlotRequest.exchange(kNoSlotRequest);
-  if (slot != kNoSlotRequest) {
-    SelectCurveSlot(slot);
-    EditorShowSlot(slot);
-  }
+  if (TakeMidiSlotRequest() != kNoSlotRequest) RunEditorSteps(kStepCurve | kStepSlot);
 
   // The curve model and the editor follow curve parameters that changed on
   // the audio thread (the audio already did; not while this thread is

@@ -226,6 +226,7 @@ private:
   void EditorSyncSpline();
   void EditorCurveChanged();
   void EditorShowSlot(int slot);
+  void EditorShowCurrentSlot();
   void EditorShowAboutBox();
   void EditorPresetChanged();
   // Editor steps by bit: run now on the UI thread, or left to the idle timer.
@@ -235,6 +236,7 @@ private:
     kStepSpline = 4u,
     kStepCurve = 8u,
     kStepPreset = 16u,
+    kStepSlot = 32u,  // the selector shows the curve's current slot
   };
   void RunEditorSteps(unsigned steps);
 
@@ -278,7 +280,17 @@ private:
   TCurveSettings audioCurveSettings{};
   bool audioGainsValid = false;
 
-  // Work handed to the UI thread.
+  // The curve-slot part of SelectCurveSlot (nodes, current slot, band
+  // gains), without the editor.
+  void SetCurrentSlot(int slot);
+  // Carries out a curve-slot selection that MIDI left pending, on the
+  // control side; returns the slot, or kNoSlotRequest when none was pending
+  // or a state change is running (the selection then waits for its end).
+  int TakeMidiSlotRequest();
+
+  // Work handed to the UI thread. A MIDI slot selection waits here for the
+  // idle timer; a state change that begins first carries it out before it
+  // applies anything, so a selection never lands after a later restore.
   static constexpr int kNoSlotRequest = -1000;
   std::atomic<int> midiSlotRequest{kNoSlotRequest};
   std::atomic<unsigned> deferredCurveParams{0};

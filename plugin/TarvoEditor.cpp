@@ -70,12 +70,15 @@ void Tarvo::EditorPresetChanged() {
     eqControl->MarkDirty(false);
   }
   if (presetBar) presetBar->MarkDirty(false);  // the new name
-  if (slotSelector) {
-    int slot = -1;
-    {
-      auto lock = LockCurve();
-      slot = curve->currentSlot;
-    }
-    EditorShowSlot(slot);
+  EditorShowCurrentSlot();
+}
+
+void Tarvo::EditorShowCurrentSlot() {
+  if (!slotSelector) return;
+  int slot = -1;
+  {
+    auto lock = LockCurve();
+    slot = curve->currentSlot;
   }
+  EditorShowSlot(slot);
 }

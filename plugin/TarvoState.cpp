@@ -76,7 +76,15 @@ void Tarvo::OnStateRolledBack() {
   RunEditorSteps(kStepCurve);
 }
 
-void Tarvo::OnStateChangeBegin() { stateChangeDepth.fetch_add(1, std::memory_order_acq_rel); }
+void Tarvo::OnStateChangeBegin() {
+  auto lock = LockCurve();
+  // A curve-slot selection that MIDI sent before this change is carried
+  // out first, so that the change (a program change, a restore) overrides
+  // it as their order says; the editor shows the outcome at its idle tick.
+  if (TakeMidiSlotRequest() != kNoSlotRequest)
+    editorSyncPending.fetch_or(kStepCurve | kStepSlot, std::memory_order_acq_rel);
+  stateChangeDepth.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void Tarvo::OnStateChangeEnd() {
   auto lock = LockCurve();

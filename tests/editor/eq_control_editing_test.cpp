@@ -166,6 +166,34 @@ TEST_F(EQEditing, PressesThatAddNothing) {
   EXPECT_EQ(host.Notices(), 0);
 }
 
+// A curve at the node limit takes no node more, by a press or by the menu:
+// the state it would make could not be loaded back.
+TEST_F(EQEditing, ACurveAtTheNodeLimitTakesNoMoreNodes) {
+  {
+    auto lock = plug.LockCurve();
+    plug.curve->nodes.Empty();
+    plug.curve->nodes.Add(new TEQNode{FindBand(10.f), 10.f, 0.f});
+    for (int i = 0; i < TEQCurve::kMaxNodeCount - 3; ++i) plug.curve->nodes.Add(new TEQNode{FindBand(15.f), 15.f, 0.f});
+    plug.curve->nodes.Add(new TEQNode{FindBand(20000.f), 20000.f, 0.f});
+    plug.ComputeCurve();
+  }
+  // One below the limit: the press adds the last node the curve may hold.
+  const float x = 345.f, y = 120.f;
+  g->MouseDown(x, y);
+  g->MouseUp(x, y);
+  ASSERT_EQ(Count(), TEQCurve::kMaxNodeCount);
+  EXPECT_EQ(host.Notices(), 1);
+  // At the limit: nothing more, and no notice.
+  g->MouseDown(x + 40.f, y);
+  g->MouseUp(x + 40.f, y);
+  g->MouseDown(x + 60.f, y, kit::IMouseMod(false, true));
+  g->MouseUp(x + 60.f, y, kit::IMouseMod(false, true));
+  Choose("Add Node");
+  EXPECT_EQ(Count(), TEQCurve::kMaxNodeCount);
+  EXPECT_EQ(plug.curve->slots[0].Count(), TEQCurve::kMaxNodeCount);
+  EXPECT_EQ(host.Notices(), 1);
+}
+
 TEST_F(EQEditing, DraggingAnInteriorNodeSnapsToBandsBetweenItsNeighbours) {
   SetNodes({{10.f, 0.f}, {200.f, 0.f}, {1000.f, 0.f}, {5000.f, 0.f}, {20000.f, 0.f}});
   const float x = HX(2), y = HY(2);

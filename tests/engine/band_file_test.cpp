@@ -69,6 +69,8 @@ TEST_F(BandFile, ReadsNodeLists) {
       {"signed gain with exponent", "10 0\n1000 +1.5e1\n2000 -1E-1\n20000 0", {{10, 0}, {1000, 15}, {2000, -0.1f}, {20000, 0}}},
       {"values outside the limits", "5 70\n30000 -200\n", {{10, 60}, {20000, -150}}},
       {"equal frequencies", "10 0\n1000 1\n1000 2\n20000 0", {{10, 0}, {1000, 1}, {1000, 2}, {20000, 0}}},
+      {"UTF-8 byte-order mark (Notepad)", "\xEF\xBB\xBF// Lumo Zaverarev Bands data file\r\n10\t0\r\n20000\t0\r\n", kDefault},
+      {"byte-order mark before a pair", "\xEF\xBB\xBF" "1000 3\n", {{10, 0}, {1000, 3}, {20000, 0}}},
       {"exactly the size limit", [] {
          std::string text = "10 0\n20000 0\n";
          text.resize(TEQCurve::kMaxBandFileSize, ' ');
@@ -108,7 +110,14 @@ TEST_F(BandFile, RefusesUnusableFilesAndLeavesTheCurveAlone) {
          for (int i = 0; i <= TEQCurve::kMaxNodeCount; ++i) text += "1000 0\n";
          return text;
        }()},
+      {"more nodes than a curve may hold once the end nodes are added", [] {
+         std::string text;
+         for (int i = 0; i < TEQCurve::kMaxNodeCount; ++i) text += "1000 0\n";
+         return text;
+       }()},
       {"larger than the size limit", "10 0\n20000 0\n" + std::string(TEQCurve::kMaxBandFileSize, ' ')},
+      {"byte-order mark not at the start", "10 0\n\xEF\xBB\xBF" "20000 0\n"},
+      {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" "10 0\n20000 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,4 +180,41 @@ TEST_F(BandFile, WhatTheWriterSavesLoadsBack) {
     EXPECT_NEAR(back[i].freq, nodes[i].freq, std::max(0.0051f, nodes[i].freq * 5e-6f)) << i;
     EXPECT_NEAR(back[i].gain, nodes[i].gain, 0.0051f) << i;
   }
+}
+
+namespace {
+
+// A band-list text of count nodes from 10 Hz to 20 kHz, ascending, the way a
+// measurement program exports them: many digits, CR LF, a header comment.
+std::string DenseExport(int count) {
+  std::string text = "// exported response, " + std::to_string(count) + " points\r\n";
+  text.reserve(static_cast<size_t>(count) * 26 + 64);
+  char line[64];
+  for (int i = 0; i < count; ++i) {
+    const double f = i == count - 1 ? 20000.0 : 10.0 * std::pow(2000.0, i / static_cast<double>(count - 1));
+    std::snprintf(line, sizeof line, "%.6f\t%.6f\r\n", f, 6.0 * std::sin(i * 0.001));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+// Band lists up to the node limit load, the size limit leaves room for a
+// full list in a generous format, and a list at the limit comes back whole.
+TEST_F(BandFile, ListsUpToTheNodeLimitLoad) {
+  for (int count : {100000, TEQCurve::kMaxNodeCount}) {
+    SCOPED_TRACE(count);
+    const std::string text = DenseExport(count);
+    ASSERT_LE(text.size(), TEQCurve::kMaxBandFileSize);
+    TEQCurve curve(44100.0, 8192);
+    ASSERT_TRUE(curve.LoadBands(Write("dense.leb", text).c_str()));
+    ASSERT_EQ(curve.nodes.Count(), count);
+    EXPECT_EQ(curve.nodes.Get(0)->freq, 10.0f);
+    EXPECT_EQ(curve.nodes.Get(count - 1)->freq, 20000.0f);
+    EXPECT_NEAR(curve.nodes.Get(count / 2)->gain, 6.0 * std::sin((count / 2) * 0.001), 1e-5);
+    EXPECT_EQ(curve.slots[0].Count(), count);
+  }
+  // The limit in lines of 64 bytes, the most the size limit is made for.
+  EXPECT_GE(TEQCurve::kMaxBandFileSize, static_cast<size_t>(TEQCurve::kMaxNodeCount) * 64);
 }

@@ -232,6 +232,62 @@ TEST(CurveSection, CountsAboveTheCapAreRefused) {
   }
 }
 
+namespace {
+
+// count nodes from 10 Hz to 20 kHz, ascending, with gains that differ.
+void FillAscending(TEQNodeList& list, int count, float gainOffset) {
+  list.Empty();
+  for (int i = 0; i < count; ++i) {
+    const float f = i == count - 1 ? 20000.0f
+                                   : static_cast<float>(10.0 * std::pow(2000.0, i / static_cast<double>(count - 1)));
+    list.Add(new TEQNode{FindBand(f), f, gainOffset + static_cast<float>(i % 97) * 0.5f - 24.0f});
+  }
+}
+
+}  // namespace
+
+// Every list the curve can hold (up to the node limit, in the current list
+// and in every slot) is read back as it was written.
+TEST(CurveSection, EverySizeThatCanBeHeldLoadsBack) {
+  for (int count : {2, 3, 1024, 1025, 1232, 100000, TEQCurve::kMaxNodeCount}) {
+    SCOPED_TRACE(count);
+    TEQCurve curve(44100.0, 8192);
+    FillAscending(curve.nodes, count, 0.0f);
+    for (int s = 0; s < TEQCurve::kSlotCount; ++s) FillAscending(curve.slots[s], count, static_cast<float>(s));
+    curve.currentSlot = 3;
+    kit::IByteChunk chunk;
+    curve.Serialize(chunk);
+
+    TEQCurve back(44100.0, 8192);
+    ASSERT_EQ(back.Unserialize(chunk, 0), chunk.Size());
+    EXPECT_EQ(back.currentSlot, 3);
+    EXPECT_TRUE(Nodes(back.nodes) == Nodes(curve.nodes));
+    for (int s = 0; s < TEQCurve::kSlotCount; ++s) EXPECT_TRUE(Nodes(back.slots[s]) == Nodes(curve.slots[s])) << s;
+  }
+}
+
+// A list that validation would take beyond the node limit (its end nodes
+// missing) is refused like one that claims too many nodes, and leaves no
+// list longer than the limit.
+TEST(CurveSection, ListsBeyondTheLimitOnceValidatedAreRefused) {
+  const int n = TEQCurve::kMaxNodeCount;
+  ChunkBuilder current;
+  current.I(n);
+  for (int i = 0; i < n; ++i) current.F(1000.0f, 1.0f);
+  current.I(-1);
+  ChunkBuilder slot;
+  slot.I(2).F(10, 1).F(20000, 5).I(0).I(n);
+  for (int i = 0; i < n; ++i) slot.F(1000.0f, 1.0f);
+  for (int s = 1; s < 8; ++s) slot.I(2).F(10, 0).F(20000, 0);
+  for (const ChunkBuilder* b : {&current, &slot}) {
+    TEQCurve curve(44100.0, 8192);
+    EXPECT_EQ(curve.Unserialize(b->chunk, 0), -1);
+    ExpectUsableLists(curve);
+    EXPECT_LE(curve.nodes.Count(), TEQCurve::kMaxNodeCount);
+    for (const TEQNodeList& list : curve.slots) EXPECT_LE(list.Count(), TEQCurve::kMaxNodeCount);
+  }
+}
+
 TEST(CurveSection, AllocationCountingWorks) {
   const size_t bytes = AllocatedBy([] {
     auto* v = new std::vector<char>(100000);

@@ -236,6 +236,88 @@ TEST(TarvoMidi, ControlChange16SelectsTheSlotOnTheUIThread) {
   }
 }
 
+namespace {
+
+// The current slot and nodes as {freq, gain} pairs.
+std::pair<int, std::vector<std::pair<float, float>>> SlotAndNodes(Tarvo& plug) {
+  auto lock = plug.LockCurve();
+  std::vector<std::pair<float, float>> nodes;
+  for (int i = 0; i < plug.curve->nodes.Count(); ++i)
+    nodes.emplace_back(plug.curve->nodes.Get(i)->freq, plug.curve->nodes.Get(i)->gain);
+  return {plug.curve->currentSlot, nodes};
+}
+
+}  // namespace
+
+// A slot selection by MIDI waits for the idle timer; a program change or a
+// restore that comes after it must win, whichever thread runs the idle timer
+// and when.
+TEST(TarvoMidi, SlotSelectionNeverLandsAfterALaterRestore) {
+  TestTarvo reference;
+  ASSERT_TRUE(reference.RestorePreset(6));
+  const auto preset6 = SlotAndNodes(reference);
+  ASSERT_NE(preset6.first, 7) << "the preset must have a slot of its own for this test";
+  kit::IByteChunk state6;
+  ASSERT_TRUE(reference.SerializePluginState(state6));
+
+  const struct {
+    const char* name;
+    std::function<void(Tarvo&)> restore;
+  } cases[] = {
+      {"program change", [](Tarvo& plug) { ASSERT_TRUE(plug.RestorePreset(6)); }},
+      {"state restore",
+       [&state6](Tarvo& plug) {
+         ASSERT_GT(plug.UnserializePluginStateOrRollBack(state6, 0), 0);
+         plug.OnStateRestored();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTarvo plug;
+    TarvoHost host(plug);
+    host.Start();
+    StereoBlock b(16);
+    host.Block(b, 16, {}, {kit::IMidiMsg(0, 0xB0, 16, 127)});  // slot H
+    c.restore(plug);
+    host.Idle();
+    host.Idle();
+    EXPECT_EQ(SlotAndNodes(plug), preset6);
+  }
+
+  // A restore that does not read puts the live state back, and that holds
+  // the selection carried out before it.
+  {
+    TestTarvo plug;
+    TarvoHost host(plug);
+    host.Start();
+    StereoBlock b(16);
+    host.Block(b, 16, {}, {kit::IMidiMsg(0, 0xB0, 16, 127)});
+    kit::IByteChunk broken;
+    broken.Put(int32_t{5});  // five nodes announced, none there
+    EXPECT_LT(plug.UnserializePluginStateOrRollBack(broken, 0), 0);
+    EXPECT_EQ(plug.curve->currentSlot, 7);
+    host.Idle();
+    EXPECT_EQ(plug.curve->currentSlot, 7);
+  }
+
+  // A selection sent while a change runs comes after it: it waits for the
+  // change to end, also when the idle timer ticks in between.
+  {
+    TestTarvo plug;
+    TarvoHost host(plug);
+    host.Start();
+    StereoBlock b(16);
+    {
+      kit::IStateChangeScope change(plug);
+      host.Block(b, 16, {}, {kit::IMidiMsg(0, 0xB0, 16, 127)});
+      host.Idle();
+      EXPECT_EQ(plug.curve->currentSlot, -1);
+    }
+    host.Idle();
+    EXPECT_EQ(plug.curve->currentSlot, 7);
+  }
+}
+
 TEST(TarvoSlots, SelectionSemantics) {
   TestTarvo plug;
   TarvoHost host(plug);
