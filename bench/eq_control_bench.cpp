@@ -28,12 +28,17 @@ namespace {
 
 constexpr int kDenseNodes = 100000;
 
-// Frequency of node i of count, 10 Hz to 20 kHz, and a gain that wanders.
+// Frequency of node i of count, 10 Hz to 20 kHz, and its gain: a drawn
+// curve zigzags by up to 10 dB from node to node; a measurement (more than
+// 1,000 nodes) is a smooth response of +-6 dB with 0.3 dB of ripple.
 float NodeFreq(int i, int count) {
   if (i == count - 1) return 20000.0f;
   return static_cast<float>(10.0 * std::pow(2000.0, i / static_cast<double>(count - 1)));
 }
-float NodeGain(int i) { return static_cast<float>(10.0 * std::sin(i * 0.7)); }
+float NodeGain(int i, int count) {
+  if (count <= 1000) return static_cast<float>(10.0 * std::sin(i * 0.7));
+  return static_cast<float>(6.0 * std::sin(6.0 * 3.141592653589793 * i / count) + 0.3 * std::sin(i * 0.7));
+}
 
 // Opens the editor at the benchmark's scale (its first argument) with a
 // smoothed curve of its second argument's node count, drawn once; null, with
@@ -53,7 +58,7 @@ kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
     plug.curve->nodes.Empty();
     for (int i = 0; i < count; ++i) {
       const float f = NodeFreq(i, count);
-      plug.curve->nodes.Add(new TEQNode{FindBand(f), f, NodeGain(i)});
+      plug.curve->nodes.Add(new TEQNode{FindBand(f), f, NodeGain(i, count)});
     }
     plug.ComputeCurve();
   }
@@ -83,6 +88,9 @@ void BM_EQCurveLayer(benchmark::State& state) {
   if (eq.curveRecordings - before != static_cast<int>(state.iterations()))
     state.SkipWithError("the curve layer was not recorded at every iteration");
   state.counters["curve points"] = 32.0 * static_cast<double>(state.range(1));
+  int drawn = 0;
+  for (bool v : TEQControl::VisibleHandles(eq.handleRects, g->GetTotalScale(), eq.selected)) drawn += v;
+  state.counters["handles drawn"] = drawn;
   plug.CloseWindow();
 }
 BENCHMARK(BM_EQCurveLayer)->Apply(NodeArgs)->Unit(benchmark::kMillisecond);
@@ -122,7 +130,7 @@ std::string WriteDenseBandList() {
   if (!f) return {};
   std::fputs("// exported response, 100000 points\r\n", f);
   for (int i = 0; i < kDenseNodes; ++i)
-    std::fprintf(f, "%.6f\t%.6f\r\n", static_cast<double>(NodeFreq(i, kDenseNodes)), static_cast<double>(NodeGain(i)));
+    std::fprintf(f, "%.6f\t%.6f\r\n", static_cast<double>(NodeFreq(i, kDenseNodes)), static_cast<double>(NodeGain(i, kDenseNodes)));
   std::fclose(f);
   return path;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "editor/EditorStyles.h"
@@ -284,6 +285,66 @@ void TEQControl::DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& 
   g.DrawText(GainLabelStyleFor(g, label.c_str()), label.c_str(), kit::IRECT(left, yl, left, yl));
 }
 
+namespace {
+
+// A column of device pixels that holds more points of the curve than this
+// is drawn from fewer of them (a band list of a dense measurement).
+constexpr std::size_t kDenseColumnPoints = 8;
+
+// The points of a polyline, where a column of device pixels (scale: device
+// pixels per unit) holds more than kDenseColumnPoints of them, cut down to
+// the column's first point, its lowest and highest (in their order) and its
+// last: the line keeps its vertical extent in every column and its course
+// from column to column. Other columns keep every point. True when a column
+// was cut down.
+bool ThinOutColumns(std::vector<TCurvePoint>& points, double scale) {
+  bool thinned = false;
+  std::size_t out = 0;
+  for (std::size_t start = 0; start < points.size();) {
+    const double column = std::floor(points[start].x * scale);
+    std::size_t end = start + 1;
+    while (end < points.size() && std::floor(points[end].x * scale) == column) ++end;
+    if (end - start <= kDenseColumnPoints) {
+      for (std::size_t i = start; i < end; ++i) points[out++] = points[i];
+    } else {
+      thinned = true;
+      std::size_t lo = start, hi = start;
+      for (std::size_t i = start; i < end; ++i) {
+        if (points[i].y < points[lo].y) lo = i;
+        if (points[i].y > points[hi].y) hi = i;
+      }
+      const std::size_t keep[4] = {start, std::min(lo, hi), std::max(lo, hi), end - 1};
+      for (std::size_t k = 0; k < 4; ++k)
+        if (k == 0 || keep[k] != keep[k - 1]) points[out++] = points[keep[k]];
+    }
+    start = end;
+  }
+  points.resize(out);
+  return thinned;
+}
+
+}  // namespace
+
+// Which handles to draw, in device pixels (scale per unit). Where handles
+// crowd (more nodes than pixels), a handle whose centre falls on the same
+// device pixel as a later handle's is hidden under it and is skipped: the
+// later one paints over all of it but for a rim of anti-aliased edge
+// pixels less than a pixel wide. Handles that share no pixel centre with a
+// later one, and the selected handle, are all drawn.
+std::vector<bool> TEQControl::VisibleHandles(const std::vector<kit::IRECT>& rects, double scale, int selectedIdx) {
+  std::vector<bool> visible(rects.size(), true);
+  std::unordered_set<uint64_t> centres;
+  for (std::size_t i = rects.size(); i-- > 0;) {
+    const double cx = std::floor(static_cast<double>(rects[i].MW()) * scale);
+    const double cy = std::floor(static_cast<double>(rects[i].MH()) * scale);
+    if (!(std::fabs(cx) < 1e9 && std::fabs(cy) < 1e9)) continue;
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(cx))) << 32) |
+                         static_cast<uint32_t>(static_cast<int32_t>(cy));
+    if (!centres.insert(key).second && static_cast<int>(i) != selectedIdx) visible[i] = false;
+  }
+  return visible;
+}
+
 void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   auto lock = LockCurve();
   const TEQNodeList& nodes = curve->nodes;
@@ -302,28 +363,38 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   }
   handleRects = std::move(rects);
 
+  // The line through the handles' centres, smoothed or straight. Where a
+  // pixel column holds many of its points, each piece is drawn on its own
+  // (sharp turns would otherwise grow mitre spikes).
+  const double scale = g.GetTotalScale();
+  std::vector<TCurvePoint> line;
+  line.reserve(handleRects.size());
+  for (const kit::IRECT& r : handleRects) line.push_back(TCurvePoint{r.MW(), r.MH()});
   if (splineCurves) {
-    smoother.points.Empty();
-    for (const kit::IRECT& r : handleRects) smoother.points.Add(new TCurvePoint{r.MW(), r.MH()});
-    const std::unique_ptr<TPointList> points = smoother.GetSmoothedPoints();
-    for (int i = 0; i < points->Count(); ++i) {
-      const TCurvePoint& p = *points->Get(i);
+    std::vector<TCurvePoint> scratch;
+    TCurveSmoother::Smooth(line, scratch, smoother.smoothness, smoother.iterations);
+  }
+  const bool dense = ThinOutColumns(line, scale);
+  if (splineCurves && !dense) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
       if (i == 0)
-        g.PathMoveTo(p.x, p.y);
+        g.PathMoveTo(line[i].x, line[i].y);
       else
-        g.PathLineTo(p.x, p.y);
+        g.PathLineTo(line[i].x, line[i].y);
     }
   } else {
-    for (std::size_t i = 0; i + 1 < handleRects.size(); ++i) {
-      g.PathMoveTo(handleRects[i].MW(), handleRects[i].MH());
-      g.PathLineTo(handleRects[i + 1].MW(), handleRects[i + 1].MH());
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      g.PathMoveTo(line[i].x, line[i].y);
+      g.PathLineTo(line[i + 1].x, line[i + 1].y);
     }
   }
   kit::IStrokeOptions options;
   options.mMiterLimit = 10.f;
   g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
 
+  const std::vector<bool> visible = VisibleHandles(handleRects, scale, selected);
   for (std::size_t i = 0; i < handleRects.size(); ++i) {
+    if (!visible[i]) continue;
     const kit::IRECT& r = handleRects[i];
     const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
     g.FillCircle(static_cast<int>(i) == selected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
