@@ -326,17 +326,17 @@ bool ThinOutColumns(std::vector<TCurvePoint>& points, double scale) {
 }  // namespace
 
 // Which handles to draw, in device pixels (scale per unit). Where handles
-// crowd (more nodes than pixels), a handle whose centre falls on the same
-// device pixel as a later handle's is hidden under it and is skipped: the
-// later one paints over all of it but for a rim of anti-aliased edge
-// pixels less than a pixel wide. Handles that share no pixel centre with a
-// later one, and the selected handle, are all drawn.
+// crowd (more nodes than pixels), a handle whose centre lies within the same
+// quarter of a device pixel as a later handle's is hidden under it and is
+// skipped: the later one paints over it but for edge shades of single
+// pixels. Every other handle, and the selected one, is drawn.
 std::vector<bool> TEQControl::VisibleHandles(const std::vector<kit::IRECT>& rects, double scale, int selectedIdx) {
   std::vector<bool> visible(rects.size(), true);
+  constexpr double kGrid = 4.0;  // cells per device pixel
   std::unordered_set<uint64_t> centres;
   for (std::size_t i = rects.size(); i-- > 0;) {
-    const double cx = std::floor(static_cast<double>(rects[i].MW()) * scale);
-    const double cy = std::floor(static_cast<double>(rects[i].MH()) * scale);
+    const double cx = std::floor(static_cast<double>(rects[i].MW()) * scale * kGrid);
+    const double cy = std::floor(static_cast<double>(rects[i].MH()) * scale * kGrid);
     if (!(std::fabs(cx) < 1e9 && std::fabs(cy) < 1e9)) continue;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(cx))) << 32) |
                          static_cast<uint32_t>(static_cast<int32_t>(cy));

@@ -97,8 +97,8 @@ public:
 
   // Of the handles at these rectangles, drawn in order at this many device
   // pixels per unit, those that are drawn: where handles crowd, one whose
-  // centre falls on the same device pixel as a later one's is hidden under
-  // it and skipped (the selected handle never is).
+  // centre lies within the same quarter pixel as a later one's is hidden
+  // under it and skipped (the selected handle never is).
   static std::vector<bool> VisibleHandles(const std::vector<kit::IRECT>& rects, double scale, int selectedIdx);
 
   // Recomputes the amplitude range and spans from rangeMaxDB / rangeMinDB,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -335,6 +336,67 @@ TEST_F(EQRendering, SavesThePictureOfTheRightEdgeLabels) {
   g->AdvanceTime(40);
   g->RenderFrame();
   EXPECT_TRUE(g->SavePNG("eq_control_edge_labels_headless.png"));
+}
+
+// A curve with far more nodes than the plot has pixel columns (a dense
+// measurement) is drawn from fewer points and handles; it must look as it
+// does drawn from every point and every handle.
+TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
+  constexpr int kNodes = 20000;
+  std::vector<std::pair<float, float>> values;
+  for (int i = 0; i < kNodes; ++i) {
+    const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
+    values.emplace_back(f, static_cast<float>(6.0 * std::sin(6.0 * 3.14159 * i / kNodes) + 0.3 * std::sin(i * 0.7)));
+  }
+  SetNodes(values);
+  eq->selected = kNodes / 2;
+  for (const float scale : {1.f, 2.f}) {
+    for (const bool spline : {false, true}) {
+      SCOPED_TRACE(std::to_string(scale) + (spline ? " smoothed" : " straight"));
+      g->SetDrawScale(scale);
+      plug.SetParameterValue(kParamSplineCurves, spline ? 1.0 : 0.0);
+      eq->InvalidateCurveLayer();
+      g->RenderFrame();
+      const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
+
+      // Every point and every handle, as drawn before any was left out.
+      g->StartLayer(eq, eq->GetRECT());
+      std::vector<TCurvePoint> line;
+      for (const kit::IRECT& r : eq->handleRects) line.push_back(TCurvePoint{r.MW(), r.MH()});
+      std::vector<TCurvePoint> scratch;
+      if (spline) TCurveSmoother::Smooth(line, scratch, 0.5f, 5);
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (!spline || i == 0) g->PathMoveTo(line[i].x, line[i].y);
+        g->PathLineTo(line[i + 1].x, line[i + 1].y);
+      }
+      kit::IStrokeOptions options;
+      options.mMiterLimit = 10.f;
+      g->PathStroke(kit::IPattern(eq->colours[5]), 2.f, options, nullptr);
+      for (std::size_t i = 0; i < eq->handleRects.size(); ++i) {
+        const kit::IRECT& r = eq->handleRects[i];
+        g->FillCircle(static_cast<int>(i) == eq->selected ? eq->colours[6] : eq->colours[0], r.MW(), r.MH(), 3.5f);
+        g->DrawCircle(eq->colours[5], r.MW(), r.MH(), 3.5f, nullptr, 1.f);
+      }
+      const kit::ILayerPtr full = g->EndLayer();
+      const kit::APIBitmap& reference = *full->GetAPIBitmap();
+
+      ASSERT_EQ(drawn.W(), reference.W());
+      ASSERT_EQ(drawn.H(), reference.H());
+      long inked = 0, differing = 0;
+      for (int y = 0; y < drawn.H(); ++y)
+        for (int x = 0; x < drawn.W(); ++x) {
+          const uint8_t* a = drawn.At(x, y);
+          const uint8_t* b = reference.At(x, y);
+          int most = 0;
+          for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+          inked += b[3] > 0;
+          differing += most > 48;
+        }
+      // Edge shades of a few single pixels at most.
+      EXPECT_GT(inked, 5000);
+      EXPECT_LT(differing, inked / 200);
+    }
+  }
 }
 
 TEST_F(EQRendering, SavesThePicture) {
