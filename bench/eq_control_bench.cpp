@@ -29,14 +29,15 @@ namespace {
 constexpr int kDenseNodes = 100000;
 
 // Frequency of node i of count, 10 Hz to 20 kHz, and its gain: a drawn
-// curve zigzags by up to 10 dB from node to node; a measurement (more than
-// 1,000 nodes) is a smooth response of +-6 dB with 0.3 dB of ripple.
+// curve of 50 nodes zigzags by up to 10 dB from node to node; the larger
+// ones are measurements loaded as band lists, a smooth response of +-6 dB
+// with 0.3 dB of ripple from node to node.
 float NodeFreq(int i, int count) {
   if (i == count - 1) return 20000.0f;
   return static_cast<float>(10.0 * std::pow(2000.0, i / static_cast<double>(count - 1)));
 }
 float NodeGain(int i, int count) {
-  if (count <= 1000) return static_cast<float>(10.0 * std::sin(i * 0.7));
+  if (count <= 50) return static_cast<float>(10.0 * std::sin(i * 0.7));
   return static_cast<float>(6.0 * std::sin(6.0 * 3.141592653589793 * i / count) + 0.3 * std::sin(i * 0.7));
 }
 
@@ -93,7 +94,7 @@ void BM_EQCurveLayer(benchmark::State& state) {
   state.counters["handles drawn"] = drawn;
   plug.CloseWindow();
 }
-BENCHMARK(BM_EQCurveLayer)->Apply(NodeArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EQCurveLayer)->Apply(NodeArgs);
 
 void BM_EQDragEvent(benchmark::State& state) {
   Tarvo plug;
@@ -118,7 +119,7 @@ void BM_EQDragEvent(benchmark::State& state) {
   g->MouseUp(x, y);
   plug.CloseWindow();
 }
-BENCHMARK(BM_EQDragEvent)->Apply(NodeArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EQDragEvent)->Apply(NodeArgs);
 
 // A dense measurement export of 100,000 points (some 2.6 MB).
 std::string WriteDenseBandList() {
@@ -147,7 +148,7 @@ void BM_BandListLoad(benchmark::State& state) {
   if (!loaded || plug.curve->nodes.Count() != kDenseNodes) state.SkipWithError("the band list did not load");
   if (!path.empty()) std::remove(path.c_str());
 }
-BENCHMARK(BM_BandListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandListLoad);
 
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& r) {
