@@ -11,6 +11,8 @@ TDialogBox::TDialogBox(const kit::IBitmap& dialogBitmap, const kit::IBitmap& okB
       buttons{kit::IRECT(336.f, 186.f, 400.f, 207.f), kit::IRECT(336.f, 216.f, 400.f, 237.f),
               kit::IRECT(269.f, 253.f, 344.f, 278.f), kit::IRECT(352.f, 253.f, 427.f, 278.f)} {
   mText = textStyle;
+  // Enter and Esc reach a shown dialog wherever the pointer is.
+  SetTakesKeysWhileShown(true);
 }
 
 int TDialogBox::GetButtonAt(float x, float y) const {

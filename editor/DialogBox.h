@@ -5,9 +5,10 @@
 // presses, releases, Enter and Esc into button events, OK and Cancel.
 //
 // Opening is Hide(false), closing Hide(true). A release acts on the button
-// under the press (pressedButton), wherever the pointer is then. Keys reach
-// a dialog only while the pointer is over a part of the editor where the
-// dialog is the top-most shown control.
+// under the press (pressedButton), wherever the pointer is then. A shown
+// dialog gets every key first, wherever the pointer is (unless the kit's text
+// entry or a menu is open); the keys it does not use, all but Enter and Esc,
+// go on to the control under the pointer.
 //
 // Threading: UI thread only.
 

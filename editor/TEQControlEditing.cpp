@@ -65,9 +65,10 @@ void TEQControl::OnDoubleClick(float, float, const kit::IMouseMod&) {
   if (selected >= 0) OpenNodeDialog();
 }
 
+// A key the control acted on is used up; any other key goes on towards the
+// host (transport keys, the host's own shortcuts).
 bool TEQControl::OnKeyDown(float, float, const kit::IKeyPress& key) {
-  if (key.VK == kVirtualKeyDelete) DeleteNode();
-  return false;
+  return key.VK == kVirtualKeyDelete && DeleteNode();
 }
 
 void TEQControl::OnMouseOver(float x, float y, const kit::IMouseMod& mod) {

@@ -54,7 +54,8 @@ public:
   virtual void OnDoubleClick(float x, float y, const IMouseMod& mod);
   // Wheel over the control; d in whole notches.
   virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
-  // A key while the pointer is over the control; true when handled.
+  // A key while the pointer is over the control (or, for a control that
+  // takes keys while shown, wherever the pointer is); true when handled.
   virtual bool OnKeyDown(float x, float y, const IKeyPress& key);
   // The pointer moves over the control (while mouse-over events are on).
   // The default sets the mouse-over flag and asks for a redraw when it was clear.
@@ -127,6 +128,11 @@ public:
   void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
   bool GetMouseDblAsSingleClick() const { return mDblAsSingleClick; }
   void SetMouseDblAsSingleClick(bool single) { mDblAsSingleClick = single; }
+  // A control that takes keys while shown (a dialog over the editor) is
+  // offered every key first, wherever the pointer is; the keys it does not
+  // handle go on to the control under the pointer.
+  bool GetTakesKeysWhileShown() const { return mTakesKeysWhileShown; }
+  void SetTakesKeysWhileShown(bool takes) { mTakesKeysWhileShown = takes; }
   bool GetPromptDisabled() const { return mDisablePrompt; }
   void DisablePrompt(bool disable) { mDisablePrompt = disable; }
 
@@ -179,6 +185,7 @@ protected:
   bool mMouseIsOver = false;
   bool mIgnoreMouse = false;
   bool mDblAsSingleClick = false;
+  bool mTakesKeysWhileShown = false;
   bool mDisablePrompt = true;
 };
 

@@ -299,6 +299,10 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   IControl* pControl = GetMouseControl(x, y, false);
   if (!pControl)
     return false;
+  // The first press of a double click opened the menu (a press on an item
+  // would have closed it): its second press neither picks nor closes.
+  if (pControl == mPopupMenuControl.get())
+    return true;
   if (pControl->GetMouseDblAsSingleClick()) {
     OnMouseDown(x, y, mod);
     return true;
@@ -358,6 +362,20 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
 
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
   IControl* pControl = GetMouseControl(x, y, false);
+  // The open text entry and menu take every key; otherwise the top-most
+  // shown control that takes keys while shown is asked first.
+  if (!TextEntryIsShown() && !PopupMenuIsShown()) {
+    for (int i = NControls() - 1; i >= 0; --i) {
+      IControl* c = mControls[static_cast<std::size_t>(i)].get();
+      if (c->IsHidden() || !c->GetTakesKeysWhileShown())
+        continue;
+      if (c->OnKeyDown(x, y, key))
+        return true;
+      if (pControl == c)
+        return false; // asked once is enough
+      break;
+    }
+  }
   return pControl ? pControl->OnKeyDown(x, y, key) : false;
 }
 

@@ -267,7 +267,9 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key) {
     default: break;
     }
   }
-  if (code == 0 && !key.C && !key.A && key.utf8[0]) {
+  // Ctrl or Alt alone make a key a command; both together are AltGr, with
+  // which many layouts type characters ("@", "{", "\\" on German ones).
+  if (code == 0 && key.C == key.A && key.utf8[0]) {
     const std::u32string typed = UTF8ToUTF32(key.utf8);
     const char32_t ch = typed.empty() ? 0 : typed[0];
     bool accept = ch >= 0x20 && ch != 0x7F && ch != 0xFFFD;

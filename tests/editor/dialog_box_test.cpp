@@ -221,8 +221,9 @@ TEST_F(DialogBoxTest, PressesAndReleases) {
   EXPECT_EQ(log, (std::vector<std::string>{"node down 3", "node up 3"}));
 }
 
-// Enter and Esc go to the top-most shown control under the pointer.
-TEST_F(DialogBoxTest, KeysFollowTheAttachOrder) {
+// While a dialog is shown, Enter and Esc reach it wherever the pointer is;
+// other keys go to the top-most shown control under the pointer.
+TEST_F(DialogBoxTest, EnterAndEscReachTheShownDialogWhereverThePointerIs) {
   struct Case {
     const char* shown;
     float x, y;
@@ -232,17 +233,20 @@ TEST_F(DialogBoxTest, KeysFollowTheAttachOrder) {
   const Case cases[] = {
       {"node", 300, 200, 13, "node ok"},
       {"node", 300, 200, 27, "node cancel"},
-      {"node", 80, 390, 13, "field key 13"},      // fields lie above the edit dialogs
-      {"node", 500, 15, 27, "presetbar key 27"},  // so do the preset bar,
-      {"node", 680, 15, 13, "help key 13"},       // the help button
-      {"node", 300, 15, 13, "slots key 13"},      // and the slot selector
+      {"node", 80, 390, 13, "node ok"},          // over a field, which lies above the edit dialogs,
+      {"node", 500, 15, 27, "node cancel"},      // the preset bar,
+      {"node", 680, 15, 13, "node ok"},          // the help button
+      {"node", 300, 15, 13, "node ok"},          // and the slot selector
+      {"node", 80, 390, 65, "field key 65"},     // a key the dialog does not use goes to the field
       {"preset", 300, 200, 13, "preset ok"},
-      {"preset", 80, 390, 27, "field key 27"},
-      {"about", 80, 390, 13, "about ok"},         // the about box covers the fields,
-      {"about", 500, 15, 27, "about cancel"},     // the preset bar,
-      {"about", 680, 15, 27, "about cancel"},     // the help button,
-      {"about", 300, 15, 13, "slots key 13"},     // but not the slot selector
-      {"about", 300, 200, 65, ""},                // other keys are not taken
+      {"preset", 80, 390, 27, "preset cancel"},
+      {"preset", 500, 15, 13, "preset ok"},
+      {"preset", 300, 15, 65, "slots key 65"},
+      {"about", 80, 390, 13, "about ok"},
+      {"about", 500, 15, 27, "about cancel"},
+      {"about", 680, 15, 27, "about cancel"},
+      {"about", 300, 15, 13, "about ok"},        // also over the slot selector, which lies above it
+      {"about", 300, 200, 65, ""},               // other keys are not taken
   };
   for (const Case& c : cases) {
     RecordingDialog* d = std::string(c.shown) == "node" ? node : std::string(c.shown) == "preset" ? preset : about;

@@ -241,7 +241,7 @@ TEST_F(EQEditing, EndNodesMoveOnlyVerticallyAndStay) {
     g->MouseMove(x, HY(end));
     EXPECT_EQ(g->GetMouseCursor(), kit::ECursor::SIZENS);
     host.Clear();
-    g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE));
+    EXPECT_FALSE(g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE)));  // not used: the host gets it
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(host.Notices(), 0);
   }
@@ -252,15 +252,18 @@ TEST_F(EQEditing, DeleteKeyDeletesASelectedInteriorNodeAndStores) {
   Press(HX(1), HY(1));
   EXPECT_EQ(eq->selected, 1);
   EXPECT_EQ(host.Notices(), 0);  // selecting sends nothing
-  EXPECT_FALSE(g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE)));  // never counts as handled
+  // The key that deleted the node is used up: the host must not delete a clip or track with it.
+  EXPECT_TRUE(g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE)));
   EXPECT_EQ(Count(), 2);
   EXPECT_EQ(eq->selected, -1);
   EXPECT_EQ(plug.curve->slots[0].Count(), 2);
   EXPECT_EQ(host.Notices(), 1);
   EXPECT_NEAR(plug.curve->bandGains[160], 1.0, 1e-9);
-  // Nothing selected: the key does nothing.
-  g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE));
+  // Nothing selected: the key does nothing and goes on to the host, as do keys the control never uses.
+  EXPECT_FALSE(g->KeyDown(kit::IKeyPress("", kit::kVK_DELETE)));
   EXPECT_EQ(host.Notices(), 1);
+  for (int vk : {int(kit::kVK_SPACE), int(kit::kVK_BACK), int('A'), int(kit::kVK_RETURN)})
+    EXPECT_FALSE(g->KeyDown(kit::IKeyPress("", vk))) << vk;
 }
 
 TEST_F(EQEditing, CursorShowsWhatAPressWouldDo) {
@@ -463,6 +466,30 @@ TEST_F(EQEditing, DoubleClickOutsideThePlotOpensNothingAndEditNodeOpensTheDialog
   EXPECT_EQ(plug.nodeDialog->nodeIndex, 0);
   EXPECT_EQ(plug.nodeDialog->freq, 10.f);
   EXPECT_EQ(host.Notices(), 0);
+}
+
+// The node dialog takes Enter and Esc wherever the pointer rests: over the
+// plot, a field, a switch, the knob, the preset bar or the slot selector.
+TEST_F(EQEditing, EnterAndEscReachTheNodeDialogWhereverThePointerIs) {
+  const struct {
+    float x, y;
+  } places[] = {{300.f, 200.f}, {80.f, 390.f}, {500.f, 16.f}, {300.f, 16.f}, {650.f, 420.f}};
+  for (const auto& at : places) {
+    for (int vk : {int(kit::kVK_RETURN), int(kit::kVK_ESCAPE)}) {
+      SetNodes({{10.f, 0.f}, {1000.f, 6.f}, {20000.f, 0.f}});
+      Press(HX(1), HY(1));
+      g->DoubleClick(HX(1), HY(1));
+      ASSERT_FALSE(plug.nodeDialog->IsHidden());
+      plug.nodeDialog->gain = -3.f;
+      g->AdvanceTime(500);
+      g->MouseMove(at.x, at.y);
+      EXPECT_TRUE(g->KeyDown(kit::IKeyPress("", vk))) << at.x << "," << at.y << " key " << vk;
+      EXPECT_TRUE(plug.nodeDialog->fadingOut) << at.x << "," << at.y << " key " << vk;
+      EXPECT_EQ(Node(1).gain, vk == kit::kVK_RETURN ? -3.f : 6.f) << at.x << "," << at.y;
+      g->AdvanceTime(1000);
+      ASSERT_TRUE(plug.nodeDialog->IsHidden());
+    }
+  }
 }
 
 TEST_F(EQEditing, NodeDialogOkRedrawsTheCurveAndNotifiesTheHost) {

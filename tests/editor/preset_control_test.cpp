@@ -512,6 +512,56 @@ TEST_F(PresetBar, ModifyPresetOpensTheNameDialogOnTheCurrentName) {
   EXPECT_TRUE(plug.presetDialog->IsHidden());
 }
 
+// "Modify Preset..." leaves the pointer where the menu item was, over other
+// controls: Enter and Esc still reach the dialog, wherever the pointer is.
+TEST_F(PresetBar, EnterAndEscReachTheNameDialogWhereverThePointerRests) {
+  plug.RestorePreset(IndexOf("Telephone"));
+  ChooseAction(TPresetControl::kActionModifyPreset);
+  ASSERT_FALSE(plug.presetDialog->IsHidden());
+  EXPECT_TRUE(g->KeyDown(kit::IKeyPress("", kit::kVK_ESCAPE)));
+  EXPECT_TRUE(plug.presetDialog->fadingOut);
+  g->AdvanceTime(1000);
+  EXPECT_TRUE(plug.presetDialog->IsHidden());
+
+  for (const auto& at : {std::pair{500.f, 16.f}, std::pair{80.f, 390.f}, std::pair{300.f, 16.f}}) {
+    ChooseAction(TPresetControl::kActionModifyPreset);
+    plug.presetDialog->name = "Mine " + std::to_string(at.first);
+    g->MouseMove(at.first, at.second);
+    EXPECT_TRUE(g->KeyDown(kit::IKeyPress("", kit::kVK_RETURN)));
+    EXPECT_EQ(plug.presetName.Get(), plug.presetDialog->name);
+    EXPECT_EQ(std::string(plug.GetPresetName(plug.GetCurrentPresetIdx())), plug.presetDialog->name);
+    g->AdvanceTime(1000);
+    EXPECT_TRUE(plug.presetDialog->IsHidden());
+  }
+}
+
+// The first click of a double click on the name opens the list; the second
+// must not pick the item the list put under the pointer: the live edits,
+// the program and the curve stay.
+TEST_F(PresetBar, DoubleClickOnTheNamePicksNothing) {
+  ChangeEverything();
+  const int current = plug.GetCurrentPresetIdx();
+  const std::vector<uint8_t> live = LiveState();
+  host.Clear();
+  for (float x : {450.f, 530.f, 615.f}) {
+    g->Click(x, 16.f);
+    ASSERT_TRUE(g->PopupMenuIsShown());
+    // The list lies over the name: an item is under the pointer.
+    bool under = false;
+    for (int i = 0; i < Menu().GetMenu()->NItems(); ++i) under = under || Menu().GetItemRECT(i).Contains(x, 16.f);
+    ASSERT_TRUE(under) << x;
+    g->DoubleClick(x, 16.f);
+    g->AdvanceTime(100);
+    EXPECT_TRUE(g->PopupMenuIsShown()) << x;
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), current) << x;
+    EXPECT_EQ(LiveState(), live) << x;
+    EXPECT_EQ(Notices("preset"), 0) << x;
+    g->KeyDown(kit::IKeyPress("", kit::kVK_ESCAPE));
+    EXPECT_FALSE(g->PopupMenuIsShown());
+    EXPECT_EQ(LiveState(), live) << x;
+  }
+}
+
 // --- File dialogs ----------------------------------------------------------------------------
 
 TEST_F(PresetBar, FileDialogsNamesFiltersAndFolders) {

@@ -1,6 +1,8 @@
 #include "tools/testhost/EditorSession.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,8 @@ namespace {
 constexpr wchar_t kHostWindowClass[] = L"TarvoTestHostEditorFrame";
 constexpr wchar_t kEditorWindowClass[] = L"IPlugWndClass";
 
+std::vector<HostKey> gHostKeys;
+
 LRESULT CALLBACK HostWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETMINMAXINFO) {
     // Any size the checks ask for, also beyond the screen.
@@ -24,6 +28,8 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     info->ptMinTrackSize = POINT{1, 1};
     return 0;
   }
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR || msg == WM_SYSCHAR)
+    gHostKeys.push_back(HostKey{msg, wParam});
   return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
@@ -269,6 +275,12 @@ void Wheel(HWND wnd, int x, int y, int delta, WPARAM keys) {
   PumpMessages(40);
 }
 
+std::vector<HostKey> TakeHostKeys() { return std::exchange(gHostKeys, {}); }
+
+bool HostGotKey(const std::vector<HostKey>& keys, UINT msg, WPARAM code) {
+  return std::any_of(keys.begin(), keys.end(), [&](const HostKey& k) { return k.msg == msg && k.code == code; });
+}
+
 bool HasTooltipWindow(HWND host) {
   TooltipSearch search{host, false};
   EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&search));
@@ -417,6 +429,14 @@ bool Vst3Session::SelectPreset(int index) {
          v3::kResultOk;
 }
 
+int Vst3Session::CurrentProgram() {
+  const ParamDesc* preset = mInstance.Param("Preset");
+  if (!preset || preset->stepCount <= 0) return -1;
+  return static_cast<int>(std::lround(mInstance.controller->getParamNormalized(preset->id) * preset->stepCount));
+}
+
+std::vector<uint8_t> Vst3Session::SavedState() { return mInstance.GetState(); }
+
 bool Vst3Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
                          std::vector<double>& outR) {
   constexpr int kBlock = 512;
@@ -497,6 +517,10 @@ bool Vst2Session::SelectPreset(int index) {
   mEffect.Dispatch(v2::effSetProgram, 0, index);
   return mEffect.Dispatch(v2::effGetProgram) == index;
 }
+
+int Vst2Session::CurrentProgram() { return static_cast<int>(mEffect.Dispatch(v2::effGetProgram)); }
+
+std::vector<uint8_t> Vst2Session::SavedState() { return mEffect.GetChunk(true); }
 
 bool Vst2Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
                          std::vector<double>& outR) {

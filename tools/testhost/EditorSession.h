@@ -40,6 +40,14 @@ bool Near(const uint8_t* a, const uint8_t* b);
 bool SavePicture(const kit::APIBitmap& picture, const std::wstring& path);
 // The tooltip window the editor made for the host's window.
 bool HasTooltipWindow(HWND host);
+// The keys and characters the host's windows received since the last call
+// (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR: the message and its code).
+struct HostKey {
+  UINT msg;
+  WPARAM code;
+};
+std::vector<HostKey> TakeHostKeys();
+bool HostGotKey(const std::vector<HostKey>& keys, UINT msg, WPARAM code);
 
 // --- Input, as Windows sends it to the window under the pointer ----------------------------
 // Each posts the messages, then lets the host's UI thread run for a while.
@@ -120,6 +128,11 @@ struct EditorSession {
   virtual int Latency() = 0;
   // Recalls a preset (VST3: the "Preset" parameter; VST2: set program).
   virtual bool SelectPreset(int index) = 0;
+  // The current program as the host reads it (VST3: the "Preset" parameter's step).
+  virtual int CurrentProgram() = 0;
+  // The plug-in's state as the host would save it (VST3: the component's
+  // state; VST2: the bank chunk).
+  virtual std::vector<uint8_t> SavedState() = 0;
   // Processes a stereo signal (44.1 kHz, blocks of 512) with the editor
   // open, on this (the UI) thread between messages.
   virtual bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
@@ -158,6 +171,8 @@ public:
   std::vector<std::string> TakeEditGestures() override;
   int Latency() override;
   bool SelectPreset(int index) override;
+  int CurrentProgram() override;
+  std::vector<uint8_t> SavedState() override;
   bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
               std::vector<double>& outR) override;
   // The open editor's view (what the plug-in hands the host's context menus).
@@ -193,6 +208,8 @@ public:
   std::vector<std::string> TakeEditGestures() override;
   int Latency() override;
   bool SelectPreset(int index) override;
+  int CurrentProgram() override;
+  std::vector<uint8_t> SavedState() override;
   bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
               std::vector<double>& outR) override;
 

@@ -142,6 +142,7 @@ struct IGraphicsWin::Impl {
       g.mFullRedraw = false;
       g.DrawAll();
       InvalidateRect(hWnd, nullptr, FALSE);
+      NoteMenuShown(g);
       return;
     }
     const std::vector<IRECT> drawn = g.DrawDirty();
@@ -149,6 +150,26 @@ struct IGraphicsWin::Impl {
       const RECT px = ToPixels(g, r);
       InvalidateRect(hWnd, &px, FALSE);
     }
+    NoteMenuShown(g);
+  }
+
+  // When the open menu was first drawn for the screen (0: not yet).
+  static void NoteMenuShown(IGraphicsWin& g) {
+    if (!g.PopupMenuIsShown())
+      g.mMenuShownAt = 0;
+    else if (!g.mMenuShownAt)
+      g.mMenuShownAt = GetTickCount() | 1u;
+  }
+
+  // A press made before the open menu was on the screen (queued while it
+  // opened, such as the next click of a quick double click) was not aimed at
+  // it: the menu takes no choice from it, nor does anything else.
+  static bool PressPredatesMenu(const IGraphicsWin& g) {
+    if (!g.PopupMenuIsShown())
+      return false;
+    if (!g.mMenuShownAt)
+      return true;
+    return static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - g.mMenuShownAt) <= 0;
   }
 
   // Copies the part r of the frame (client pixels) to the device context.
@@ -253,22 +274,36 @@ struct IGraphicsWin::Impl {
     g.mTooltipText.clear();
   }
 
-  static IKeyPress KeyOf(WPARAM vk, LPARAM lParam) {
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    wchar_t chars[4] = {};
-    char utf8[5] = {};
-    // Keys typed with Ctrl or Alt give no character (they are commands).
-    const bool command = (GetKeyState(VK_CONTROL) < 0) || (GetKeyState(VK_MENU) < 0);
-    if (!command) {
-      const int n = ToUnicode(static_cast<UINT>(vk), static_cast<UINT>((lParam >> 16) & 0xFF), state, chars, 3, 0);
-      if (n == 1 && chars[0] >= 0x20 && chars[0] != 0x7F) {
-        const std::string s = UTF8FromWide(std::wstring(chars, 1).c_str());
-        std::memcpy(utf8, s.data(), std::min<std::size_t>(s.size(), 4));
-      }
-    }
-    return IKeyPress(utf8, static_cast<int>(vk), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+  // A key as the key it is. Its text, if any, comes as the characters that
+  // Windows composes from it (WM_CHAR): asking for the key's character here
+  // would use up a dead key before it could combine with the next one.
+  static IKeyPress KeyOf(WPARAM vk) {
+    return IKeyPress(nullptr, static_cast<int>(vk), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
                      GetKeyState(VK_MENU) < 0);
+  }
+
+  // The pointer's position in editor units: keys go to the control under it.
+  static void PointerUnits(const IGraphicsWin& g, float& x, float& y) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(Wnd(g), &p);
+    x = ToUnits(g, p.x);
+    y = ToUnits(g, p.y);
+  }
+
+  // A composed character (a dead key's result, AltGr's, an input method's)
+  // as a key without a code, with the modifiers held: AltGr is Ctrl+Alt, so
+  // a character typed with both still is text. Control characters (Ctrl+A
+  // gives 1) are not text. True when a control took it.
+  static bool TypeCharacter(IGraphicsWin& g, char32_t c) {
+    if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    const std::string utf8 = UTF32ToUTF8(std::u32string(1, c));
+    const IKeyPress key(utf8.c_str(), 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                        GetKeyState(VK_MENU) < 0);
+    float x, y;
+    PointerUnits(g, x, y);
+    return g.OnKeyDown(x, y, key);
   }
 };
 
@@ -309,6 +344,8 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
   case WM_LBUTTONDOWN:
   case WM_RBUTTONDOWN:
   case WM_MBUTTONDOWN: {
+    if (PressPredatesMenu(g))
+      return 0;
     SetFocus(hWnd);
     SetCapture(hWnd);
     const float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
@@ -350,6 +387,8 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
 
   case WM_LBUTTONDBLCLK:
   case WM_RBUTTONDBLCLK: {
+    if (PressPredatesMenu(g))
+      return 0;
     SetFocus(hWnd);
     SetCapture(hWnd);
     const float x = ToUnits(g, GET_X_LPARAM(lParam)), y = ToUnits(g, GET_Y_LPARAM(lParam));
@@ -434,11 +473,10 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
 
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN: {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(hWnd, &p);
-    const IKeyPress key = KeyOf(wParam, lParam);
-    if (g.OnKeyDown(ToUnits(g, p.x), ToUnits(g, p.y), key))
+    float x, y;
+    PointerUnits(g, x, y);
+    g.mKeyUsed = g.OnKeyDown(x, y, KeyOf(wParam));
+    if (g.mKeyUsed)
       return 0;
     // Not ours: the host gets it.
     if (HWND parent = GetParent(hWnd))
@@ -446,9 +484,40 @@ LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hWnd, UINT msg, WPARAM wParam,
     break;
   }
 
-  case WM_CHAR:
+  case WM_UNICHAR:
+    if (wParam == UNICODE_NOCHAR)
+      return TRUE; // characters outside UTF-16 are welcome
+    if (TypeCharacter(g, static_cast<char32_t>(wParam)))
+      return 0;
+    if (HWND parent = GetParent(hWnd))
+      return SendMessageW(parent, msg, wParam, lParam);
+    return 0;
+
+  case WM_CHAR: {
+    // UTF-16: a character beyond it comes in two halves.
+    const wchar_t unit = static_cast<wchar_t>(wParam);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      g.mHighSurrogate = unit;
+      return 0;
+    }
+    char32_t c = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF && g.mHighSurrogate)
+      c = 0x10000 + ((static_cast<char32_t>(g.mHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+    g.mHighSurrogate = 0;
+    if (TypeCharacter(g, c))
+      return 0;
+    // The character of a key the editor used (Enter in a dialog) is used up with it.
+    if (g.mKeyUsed)
+      return 0;
+    if (HWND parent = GetParent(hWnd))
+      return SendMessageW(parent, msg, wParam, lParam);
+    break;
+  }
+
   case WM_SYSCHAR:
-    // Characters come with WM_KEYDOWN; the rest goes to the host.
+    // Alt with a key is a command, never text: the host's, unless the editor used the key.
+    if (g.mKeyUsed)
+      return 0;
     if (HWND parent = GetParent(hWnd))
       return SendMessageW(parent, msg, wParam, lParam);
     break;

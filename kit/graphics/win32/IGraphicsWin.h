@@ -6,7 +6,9 @@
 // controls what is dirty, draws those areas into the software frame and has
 // them repainted; painting copies the frame to the window through GDI.
 // Mouse, keys, double clicks, the wheel and cursor shapes come from the
-// window's messages. Message boxes and the common file dialogs are modal and
+// window's messages; text comes from the characters Windows composes
+// (WM_CHAR, WM_UNICHAR), so dead keys, AltGr and input methods type what the
+// keyboard layout says. Keys and characters no control uses go to the host. Message boxes and the common file dialogs are modal and
 // owned by the top-level window that holds the editor. Resources are looked
 // up in the module whose handle the plug-in gives (FindResource by name and
 // type), falling back to the module that holds this code.
@@ -71,6 +73,9 @@ private:
   bool mFullRedraw = false;
   bool mTooltipChecked = false;       // the first frame looked at the tooltips switch
   int mWheelRemainder = 0;            // wheel movement short of a whole notch
+  bool mKeyUsed = false;              // a control handled the last key pressed
+  unsigned long mMenuShownAt = 0;     // tick count when the open menu was first drawn, 0 before
+  wchar_t mHighSurrogate = 0;         // first half of a character beyond UTF-16
   std::wstring mTooltipText;
   std::vector<uint8_t> mPresentBuffer; // BGRA copy of the frame for GDI
 };
