@@ -6,6 +6,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "kit/graphics/IControl.h"
+#include "kit/graphics/IImageCodec.h"
 #include "kit/graphics/IPopupMenu.h"
 #include "kit/graphics/IPopupMenuControl.h"
 #include "kit/graphics/ITextEntryControl.h"

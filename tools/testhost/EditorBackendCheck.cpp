@@ -256,18 +256,43 @@ int main() {
   SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
   Check(probe->Last() == "out", "leaving the window is a mouse-out");
 
-  // Keys go to the control under the pointer: one key press with its
-  // character; keys nobody takes go to the host.
+  // Keys go to the control under the pointer as keys; their text comes
+  // from the characters Windows composes (WM_CHAR), with the modifiers held.
   POINT over{100, 50};
   ClientToScreen(wnd, &over);
   SetCursorPos(over.x, over.y);
   const LPARAM aScan = (0x1E << 16) | 1;
   SendMessageW(wnd, WM_KEYDOWN, 'A', aScan);
-  Check(!probe->keys.empty() && probe->keys.back().VK == 'A' && std::strcmp(probe->keys.back().utf8, "a") == 0,
-        "a key comes with its virtual-key code and character");
+  Check(!probe->keys.empty() && probe->keys.back().VK == 'A' && probe->keys.back().utf8[0] == 0,
+        "a key comes with its virtual-key code and no text");
+  SendMessageW(wnd, WM_CHAR, L'a', aScan);
+  Check(!probe->keys.empty() && probe->keys.back().VK == 0 && std::strcmp(probe->keys.back().utf8, "a") == 0,
+        "its character comes as composed");
   SendMessageW(wnd, WM_KEYDOWN, VK_RETURN, (0x1C << 16) | 1);
   Check(!probe->keys.empty() && probe->keys.back().VK == VK_RETURN && probe->keys.back().utf8[0] == 0,
         "Enter carries no character");
+  const std::size_t before = probe->keys.size();
+  SendMessageW(wnd, WM_CHAR, L'\r', (0x1C << 16) | 1);
+  SendMessageW(wnd, WM_CHAR, 0x13, (0x1F << 16) | 1);  // Ctrl+S
+  Check(probe->keys.size() == before, "control characters are not text");
+  {
+    // AltGr is Ctrl+Alt: the character it composes keeps both modifiers.
+    BYTE state[256] = {};
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(wnd, WM_CHAR, L'@', (0x10 << 16) | 1);
+    const kit::IKeyPress k = probe->keys.back();
+    Check(k.VK == 0 && std::strcmp(k.utf8, "@") == 0 && k.C && k.A, "AltGr's character comes with Ctrl and Alt held");
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+  }
+  // A character beyond UTF-16 comes in two halves, or whole with WM_UNICHAR.
+  SendMessageW(wnd, WM_CHAR, 0xD83C, 1);
+  SendMessageW(wnd, WM_CHAR, 0xDFB5, 1);
+  Check(std::strcmp(probe->keys.back().utf8, "\xF0\x9F\x8E\xB5") == 0, "a surrogate pair makes one character");
+  Check(SendMessageW(wnd, WM_UNICHAR, UNICODE_NOCHAR, 0) == TRUE, "WM_UNICHAR is understood");
+  SendMessageW(wnd, WM_UNICHAR, 0x1F3B6, 1);
+  Check(std::strcmp(probe->keys.back().utf8, "\xF0\x9F\x8E\xB6") == 0, "WM_UNICHAR types its character");
   gHostKeys.clear();
   SendMessageW(wnd, WM_KEYDOWN, VK_F5, (0x3F << 16) | 1);
   Check(gHostKeys.size() == 1 && gHostKeys[0] == VK_F5, "a key the editor does not take goes to the host");
