@@ -4,9 +4,9 @@
 // messages a German layout produces are sent as Windows sends them: AltGr+Q
 // (Ctrl and Alt held) composes "@", the dead key ´ followed by E composes
 // "é". A Ctrl shortcut (Ctrl+S, whose character Windows composes here
-// itself) types nothing. The name reaches the preset, as the host reads it.
+// itself) types nothing. The name reaches the preset: the host sees it
+// proposed by "Save Preset..." and, in VST2, reads it as the program's name.
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,13 +69,22 @@ TARVO_EDITOR_SCENARIO(text_entry_keys) {
   Key(ctx.editor, VK_RETURN);  // OK
   PumpMessages(800);
 
-  const std::string expected = "x@\xC3\xA9";
-  const std::vector<uint8_t> state = ctx.session.SavedState();
-  const bool inState = std::search(state.begin(), state.end(), expected.begin(), expected.end()) != state.end();
-  ctx.Check(inState, "the preset's new name \"x@\xC3\xA9\" (AltGr's character, the dead key's, no Ctrl+S) is in the state");
+  // "Save Preset..." proposes the current preset's name: the host sees it in
+  // the file dialog (cancelled).
+  const int saveItemY = 27 + 3 + 22 + 22 + 7 + 11;
+  const FileDialogSeen seen = WatchFileDialog(
+      [&] {
+        Click(ctx.editor, kActionsX, kBarY);
+        Click(ctx.editor, kModifyItemX, saveItemY);
+        PumpMessages(400);
+      },
+      L"");
+  ctx.Check(seen.seen && seen.initialName == L"x@\u00E9.fxp",
+            "the preset's new name is \"x@\xC3\xA9\" (AltGr's character, the dead key's, nothing from Ctrl+S): \"" +
+                Narrow(seen.initialName) + "\" proposed");
   if (!ctx.session.IsVst3()) {
     const std::string name = static_cast<Vst2Session&>(ctx.session).Effect().CurrentProgramName();
-    ctx.Check(name == expected, "the host reads the current program's name \"" + name + "\"");
+    ctx.Check(name == "x@\xC3\xA9", "the host reads the current program's name \"" + name + "\"");
   }
   ctx.SaveEditorPicture("text_entry_keys_named");
 }
