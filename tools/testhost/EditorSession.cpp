@@ -520,7 +520,7 @@ bool Vst2Session::SelectPreset(int index) {
 
 int Vst2Session::CurrentProgram() { return static_cast<int>(mEffect.Dispatch(v2::effGetProgram)); }
 
-std::vector<uint8_t> Vst2Session::SavedState() { return mEffect.GetChunk(true); }
+std::vector<uint8_t> Vst2Session::SavedState() { return mEffect.GetChunk(false); }
 
 bool Vst2Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
                          std::vector<double>& outR) {

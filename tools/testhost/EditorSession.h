@@ -130,8 +130,8 @@ struct EditorSession {
   virtual bool SelectPreset(int index) = 0;
   // The current program as the host reads it (VST3: the "Preset" parameter's step).
   virtual int CurrentProgram() = 0;
-  // The plug-in's state as the host would save it (VST3: the component's
-  // state; VST2: the bank chunk).
+  // The plug-in's live state as the host would save it (VST3: the
+  // component's state; VST2: the program chunk).
   virtual std::vector<uint8_t> SavedState() = 0;
   // Processes a stereo signal (44.1 kHz, blocks of 512) with the editor
   // open, on this (the UI) thread between messages.
