@@ -1,5 +1,6 @@
-// The drawn popup menu and text entry round trips, the caption control's
-// prompts, the bitmap knob and the editor's open and close.
+// The drawn popup menu and text entry round trips, what the text entry types
+// for each key, character and modifiers, the caption control's prompts, the
+// bitmap knob and the editor's open and close.
 
 #include "GraphicsTestSupport.h"
 
@@ -351,6 +352,83 @@ TEST_F(KitControlsTest, BitmapKnobDragsWheelsAndResets) {
   g.DoubleClick(420, 220);
   EXPECT_DOUBLE_EQ(knob->GetValue(), 0.5); // the default, 0 dB
   EXPECT_DOUBLE_EQ(dlg.GetParam(0)->Value(), 0.0);
+}
+
+namespace {
+
+// One key event: a key code (0 for a character Windows composed on its own),
+// its character, and Shift, Ctrl, Alt.
+struct KeyEvent {
+  int vk;
+  const char* ch;
+  bool s, c, a;
+};
+
+} // namespace
+
+// Text is what the keyboard composes: AltGr (Ctrl+Alt) characters and dead
+// key results are typed; Ctrl or Alt alone make a key a command.
+TEST_F(KitControlsTest, TextEntryTypesComposedCharactersAndKeepsShortcutsAsCommands) {
+  const struct {
+    const char* what;
+    std::vector<KeyEvent> keys;
+    const char* typed;
+  } cases[] = {
+      {"plain key with its character", {{'Q', "q", false, false, false}}, "q"},
+      {"Shift", {{'Q', "Q", true, false, false}}, "Q"},
+      {"AltGr+Q on a German layout", {{'Q', "@", false, true, true}}, "@"},
+      {"AltGr+E", {{'E', "\xE2\x82\xAC", false, true, true}}, "\xE2\x82\xAC"},
+      {"AltGr+7, 8, ß", {{'7', "{", false, true, true}, {'8', "[", false, true, true}, {0xDB, "\\", false, true, true}},
+       "{[\\"},
+      // As the Win32 backend sends them: the key without text, then the character.
+      {"AltGr+Q, key then character", {{'Q', "", false, true, true}, {0, "@", false, true, true}}, "@"},
+      {"dead acute, then e", {{0xDD, "", false, false, false}, {'E', "", false, false, false}, {0, "\xC3\xA9", false, false, false}},
+       "\xC3\xA9"},
+      {"a character beyond UTF-16", {{0, "\xF0\x9F\x8E\xB5", false, false, false}}, "\xF0\x9F\x8E\xB5"},
+      {"Ctrl+S types nothing", {{'S', "", false, true, false}, {0, "\x13", false, true, false}}, ""},
+      {"Ctrl with a character", {{'Q', "q", false, true, false}}, ""},
+      {"Alt with a character", {{'Q', "q", false, false, true}}, ""},
+      {"Delete character", {{0, "\x7F", false, false, false}}, ""},
+  };
+  for (const auto& c : cases) {
+    g.CreateTextEntry(*rx, kMenuStyle, IRECT(100, 100, 200, 130), "");
+    for (const KeyEvent& k : c.keys)
+      EXPECT_TRUE(g.KeyDown(IKeyPress(k.ch, k.vk, k.s, k.c, k.a))) << c.what; // the open entry takes every key
+    EXPECT_EQ(g.GetTextEntryControl()->GetTextUTF8(), c.typed) << c.what;
+    g.KeyDown(IKeyPress("", kVK_ESCAPE));
+  }
+
+  // Ctrl+A still selects everything, and AltGr+A types instead.
+  g.CreateTextEntry(*rx, kMenuStyle, IRECT(100, 100, 200, 130), "name");
+  g.KeyDown(IKeyPress("", kVK_END));
+  g.KeyDown(IKeyPress("", 'A', false, true, false));
+  g.KeyDown(IKeyPress("x", 'X'));
+  EXPECT_EQ(g.GetTextEntryControl()->GetTextUTF8(), "x");
+  g.KeyDown(IKeyPress("\xC4\x85", 'A', false, true, true));
+  EXPECT_EQ(g.GetTextEntryControl()->GetTextUTF8(), "x\xC4\x85");
+  g.KeyDown(IKeyPress("", kVK_RETURN));
+  EXPECT_EQ(rx->texts, (std::vector<std::pair<std::string, int>>{{"x\xC4\x85", 0}}));
+}
+
+// A menu opened by the first press of a double click under the pointer takes
+// no choice from the second press; a later click picks as always.
+TEST_F(KitControlsTest, DoubleClicksSecondPressNeitherPicksNorClosesTheMenu) {
+  // The menu opens where the press was, its first item under the pointer.
+  const IRECT at(150, 90, 150, 90);
+  g.MouseDown(150, 110);
+  g.CreatePopupMenu(*rx, menu, at);
+  g.MouseUp(150, 110);
+  const IRECT first = g.GetPopupMenuControl()->GetItemRECT(0);
+  g.DoubleClick(first.MW(), first.MH());
+  EXPECT_TRUE(g.PopupMenuIsShown());
+  EXPECT_TRUE(rx->choices.empty());
+  // Outside the menu the second press does not close it either.
+  g.DoubleClick(600, 400);
+  EXPECT_TRUE(g.PopupMenuIsShown());
+  EXPECT_TRUE(rx->choices.empty());
+  g.Click(first.MW(), first.MH());
+  EXPECT_FALSE(g.PopupMenuIsShown());
+  EXPECT_EQ(rx->choices, (std::vector<std::pair<int, int>>{{0, 0}}));
 }
 
 namespace {
