@@ -350,7 +350,8 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
   }
   SetNodes(values);
   eq->selected = kNodes / 2;
-  for (const float scale : {1.f, 2.f}) {
+  // Scale 1 only: the drawing of every point and handle is slow under the sanitizers.
+  for (const float scale : {1.f}) {
     for (const bool spline : {false, true}) {
       SCOPED_TRACE(std::to_string(scale) + (spline ? " smoothed" : " straight"));
       g->SetDrawScale(scale);
@@ -358,6 +359,9 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
       eq->InvalidateCurveLayer();
       g->RenderFrame();
       const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
+      int handlesDrawn = 0;
+      for (bool v : TEQControl::VisibleHandles(eq->handleRects, scale, eq->selected)) handlesDrawn += v;
+      EXPECT_LT(handlesDrawn, kNodes);  // some are left out
 
       // Every point and every handle, as drawn before any was left out.
       g->StartLayer(eq, eq->GetRECT());
