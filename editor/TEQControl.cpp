@@ -353,27 +353,24 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   g.PathClear();
   if (count < 2) return;
 
-  std::vector<kit::IRECT> rects;
-  rects.reserve(static_cast<std::size_t>(count));
+  handleRects.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const TEQNode& node = *nodes.Get(i);
     const float px = FreqToX(node.freq) + 0.5f;
     const float py = GainToY(node.gain) + 0.5f;
-    rects.emplace_back(px - 3.5f, py - 3.5f, px + 3.5f, py + 3.5f);
+    handleRects.emplace_back(px - 3.5f, py - 3.5f, px + 3.5f, py + 3.5f);
   }
-  handleRects = std::move(rects);
 
   // The line through the handles' centres, smoothed or straight. Where a
   // pixel column holds many of its points, each piece is drawn on its own
   // (sharp turns would otherwise grow mitre spikes).
   const double scale = g.GetTotalScale();
-  std::vector<TCurvePoint> line;
-  line.reserve(handleRects.size());
+  // The buffers are kept from frame to frame: a dense curve smooths into
+  // millions of points.
+  std::vector<TCurvePoint>& line = lineBuffer;
+  line.clear();
   for (const kit::IRECT& r : handleRects) line.push_back(TCurvePoint{r.MW(), r.MH()});
-  if (splineCurves) {
-    std::vector<TCurvePoint> scratch;
-    TCurveSmoother::Smooth(line, scratch, smoother.smoothness, smoother.iterations);
-  }
+  if (splineCurves) TCurveSmoother::Smooth(line, lineScratch, smoother.smoothness, smoother.iterations);
   const bool dense = ThinOutColumns(line, scale);
   if (splineCurves && !dense) {
     for (std::size_t i = 0; i < line.size(); ++i) {

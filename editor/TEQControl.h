@@ -164,6 +164,9 @@ private:
   void RecordGridLayer(kit::IGraphics& g);
   void DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& colour);
   void RecordCurveLayer(kit::IGraphics& g);
+  // The curve line as last recorded, and its working space.
+  std::vector<TCurvePoint> lineBuffer;
+  std::vector<TCurvePoint> lineScratch;
 
   // The plug-in behind the delegate, when it is one.
   Tarvo* Plugin() const;

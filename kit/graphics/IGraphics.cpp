@@ -58,13 +58,33 @@ int CircleSegments(double r) {
   return std::clamp(n, 12, 1024);
 }
 
+// Cosine and sine of 2 pi k / n for k = 0..n, kept per n: drawings of many
+// small circles share a few segment counts.
+const std::vector<double>& UnitCircle(int n) {
+  thread_local std::vector<std::vector<double>> tables;
+  if (tables.size() <= static_cast<std::size_t>(n))
+    tables.resize(static_cast<std::size_t>(n) + 1);
+  std::vector<double>& t = tables[static_cast<std::size_t>(n)];
+  if (t.empty()) {
+    t.resize(static_cast<std::size_t>(n + 1) * 2);
+    for (int k = 0; k <= n; ++k) {
+      const double a = 2.0 * kPi * k / n;
+      t[2 * static_cast<std::size_t>(k)] = std::cos(a);
+      t[2 * static_cast<std::size_t>(k) + 1] = std::sin(a);
+    }
+  }
+  return t;
+}
+
 void AddCircleContour(IRasterizer& raster, double cx, double cy, double r, bool reverse) {
   const int n = CircleSegments(r);
-  std::vector<double> xy(static_cast<std::size_t>(n) * 2);
+  const std::vector<double>& unit = UnitCircle(n);
+  thread_local std::vector<double> xy;
+  xy.resize(static_cast<std::size_t>(n) * 2);
   for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * kPi * (reverse ? n - i : i) / n;
-    xy[2 * i] = cx + r * std::cos(a);
-    xy[2 * i + 1] = cy + r * std::sin(a);
+    const std::size_t k = static_cast<std::size_t>(reverse ? n - i : i);
+    xy[2 * static_cast<std::size_t>(i)] = cx + r * unit[2 * k];
+    xy[2 * static_cast<std::size_t>(i) + 1] = cy + r * unit[2 * k + 1];
   }
   raster.AddContour(xy.data(), n);
 }
