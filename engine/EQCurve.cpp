@@ -146,9 +146,9 @@ void TEQCurve::Trace(bool logLevel_, bool splineCurves_, TBandTrace& out) const 
       // A pair whose second node lies in a lower band writes nothing.
     }
   } else {
-    std::vector<TCurvePoint> line;
-    std::vector<TCurvePoint> scratch;
-    line.reserve(static_cast<size_t>(count));
+    std::vector<TCurvePoint>& line = traceLine;
+    std::vector<TCurvePoint>& scratch = traceScratch;
+    line.clear();
     for (int k = 0; k < count; ++k) {
       const TEQNode& node = *nodes.Get(k);
       line.push_back(TCurvePoint{static_cast<float>(node.band), logLevel_ ? node.gain : AmpFromDB(node.gain)});

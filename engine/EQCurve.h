@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/BandTable.h"
+#include "engine/CurveSmoother.h"
 #include "engine/NodeList.h"
 #include "kit/core/IByteChunk.h"
 
@@ -73,7 +75,8 @@ public:
   // Compute in two steps, for a reader that changes the range or the flags
   // where it must not allocate: Trace writes, for the given flags, the
   // values of the bands the nodes reach (the others stay as they are; the
-  // spline form allocates); ApplyRange turns a trace into band gains under a
+  // spline form allocates the first time, then reuses its buffers: callers
+  // take turns, as the owner's curve lock makes them); ApplyRange turns a trace into band gains under a
   // range, allocating nothing. Compute is Trace with the curve's flags into
   // an all-untouched trace, followed by ApplyRange with its range.
   void Trace(bool logLevel_, bool splineCurves_, TBandTrace& trace) const;
@@ -129,4 +132,10 @@ public:
   int32_t fftSize;
   bool logLevel = true;
   bool splineCurves = false;
+
+private:
+  // Trace's working space for the smoothed line (a dense curve smooths into
+  // millions of points), kept from call to call.
+  mutable std::vector<TCurvePoint> traceLine;
+  mutable std::vector<TCurvePoint> traceScratch;
 };
