@@ -606,6 +606,17 @@ void IGraphics::DrawLayer(const ILayerPtr& layer, const IBlend* pBlend) {
                    layer->PixelY() * f - mTarget.originY, bmp.W() * f, bmp.H() * f, BlendWeight(pBlend));
 }
 
+void IGraphics::DrawLayerMoved(const ILayerPtr& layer, int dx, int dy, const IBlend* pBlend) {
+  if (!CheckLayer(layer))
+    return;
+  const APIBitmap& bmp = *layer->GetAPIBitmap();
+  if (bmp.W() == 0 || bmp.H() == 0)
+    return;
+  DrawBitmapPixels(*mTarget.bitmap, mTarget.clip, bmp, 0, 0, bmp.W(), bmp.H(),
+                   static_cast<double>(layer->PixelX()) + dx - mTarget.originX,
+                   static_cast<double>(layer->PixelY()) + dy - mTarget.originY, bmp.W(), bmp.H(), BlendWeight(pBlend));
+}
+
 void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow) {
   if (!layer || !layer->GetAPIBitmap())
     return;

@@ -142,6 +142,11 @@ public:
   // present draw scale and screen scale.
   bool CheckLayer(const ILayerPtr& layer) const;
   void DrawLayer(const ILayerPtr& layer, const IBlend* pBlend = nullptr);
+  // Draws the layer's pixels moved by whole device pixels (dx, dy) from
+  // where it was recorded, one to one: a small picture recorded once and
+  // stamped in many places. Nothing is drawn for a layer recorded at another
+  // scale.
+  void DrawLayerMoved(const ILayerPtr& layer, int dx, int dy, const IBlend* pBlend = nullptr);
   // Puts a drop shadow under (or instead of) the layer's picture.
   void ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow);
 

@@ -440,6 +440,66 @@ TEST_F(RendererTest, LayersAreCheckedAgainstInvalidationAndScale) {
   EXPECT_FALSE(g.CheckLayer(nullptr));
 }
 
+// A layer moved by whole device pixels lands pixel for pixel where it was
+// moved, at any scale, cut at the frame's edges, and also when drawn into
+// another layer; one recorded at another scale draws nothing.
+TEST_F(RendererTest, AMovedLayerIsTheSamePixelsMovedByWholePixels) {
+  struct Case {
+    float scale;
+    int dx, dy;
+    bool intoLayer;
+  };
+  const Case cases[] = {{1.f, 13, 7, false}, {1.f, -9, 61, false}, {2.f, 5, -3, false},
+                        {1.25f, 90, 4, false}, {1.f, 30, 20, true},  {2.f, 25, 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " by " << c.dx << "," << c.dy
+                                    << (c.intoLayer ? " into a layer" : ""));
+    g.SetDrawScale(c.scale);
+    ClearFrame(g);
+    g.StartLayer(nullptr, IRECT(10, 10, 22, 22));
+    g.FillCircle(COLOR_BLUE, 16.3f, 15.8f, 3.5f);
+    g.DrawCircle(COLOR_WHITE, 16.3f, 15.8f, 3.5f, nullptr, 1.f);
+    const ILayerPtr stamp = g.EndLayer();
+    ASSERT_TRUE(g.CheckLayer(stamp));
+    const APIBitmap& pixels = *stamp->GetAPIBitmap();
+    // Into the frame, or into a layer over the lower right part of it that
+    // is then drawn.
+    const APIBitmap& frame = g.GetFrame();
+    int l = 0, t = 0, r = frame.W(), b = frame.H();
+    if (c.intoLayer) {
+      g.StartLayer(nullptr, IRECT(17.f, 21.f, 80.f, 90.f));
+      g.DrawLayerMoved(stamp, c.dx, c.dy);
+      const ILayerPtr outer = g.EndLayer();
+      g.DrawLayer(outer);
+      l = outer->PixelX();
+      t = outer->PixelY();
+      r = l + outer->GetAPIBitmap()->W();
+      b = t + outer->GetAPIBitmap()->H();
+    } else {
+      g.DrawLayerMoved(stamp, c.dx, c.dy);
+    }
+    int inked = 0;
+    for (int y = 0; y < frame.H(); ++y)
+      for (int x = 0; x < frame.W(); ++x) {
+        const int sx = x - c.dx - stamp->PixelX(), sy = y - c.dy - stamp->PixelY();
+        const bool inside = x >= l && y >= t && x < r && y < b && sx >= 0 && sy >= 0 && sx < pixels.W() &&
+                            sy < pixels.H();
+        for (int k = 0; k < 4; ++k)
+          ASSERT_EQ(frame.At(x, y)[k], inside ? pixels.At(sx, sy)[k] : 0) << x << "," << y;
+        inked += frame.At(x, y)[3] > 0;
+      }
+    EXPECT_GT(inked, 20);
+  }
+  g.SetDrawScale(1.f);
+  g.StartLayer(nullptr, IRECT(0, 0, 10, 10));
+  g.FillRect(COLOR_RED, IRECT(0, 0, 10, 10));
+  const ILayerPtr stamp = g.EndLayer();
+  g.SetDrawScale(2.f);
+  ClearFrame(g);
+  g.DrawLayerMoved(stamp, 5, 5);
+  EXPECT_EQ(AlphaSum(g, 0, 0, 100, 100), 0.0);
+}
+
 TEST_F(RendererTest, DropShadowLiesUnderTheLayerOffsetAndSoft) {
   g.StartLayer(nullptr, IRECT(0, 0, 100, 100));
   g.FillRect(COLOR_WHITE, IRECT(40, 40, 60, 60));
