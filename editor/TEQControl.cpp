@@ -291,37 +291,66 @@ namespace {
 // is drawn from fewer of them (a band list of a dense measurement).
 constexpr std::size_t kDenseColumnPoints = 8;
 
-// The points of a polyline, where a column of device pixels (scale: device
-// pixels per unit) holds more than kDenseColumnPoints of them, cut down to
-// the column's first point, its lowest and highest (in their order) and its
-// last: the line keeps its vertical extent in every column and its course
-// from column to column. Other columns keep every point. True when a column
-// was cut down.
-bool ThinOutColumns(std::vector<TCurvePoint>& points, double scale) {
+// Collects the points of a polyline, handed in one by one, into `out`:
+// where a column of device pixels (scale: device pixels per unit) holds more
+// than kDenseColumnPoints of them, only the column's first point, its lowest
+// and highest (in their order) and its last are kept, so the line keeps its
+// vertical extent in every column and its course from column to column.
+// Other columns keep every point. `thinned` tells whether a column was cut
+// down.
+class TColumnThinner {
+public:
+  TColumnThinner(std::vector<TCurvePoint>& out_, double scale_) : out(out_), scale(scale_) {}
+
+  void Add(const TCurvePoint& p) {
+    const double c = std::floor(static_cast<double>(p.x) * scale);
+    // A point that is not a number starts a column of its own.
+    if (count > 0 && !(c == column)) Flush();
+    if (count == 0) {
+      column = c;
+      first = lo = hi = p;
+      loAt = hiAt = 0;
+    }
+    if (count <= kDenseColumnPoints) pending[count] = p;
+    if (p.y < lo.y) {
+      lo = p;
+      loAt = count;
+    }
+    if (p.y > hi.y) {
+      hi = p;
+      hiAt = count;
+    }
+    last = p;
+    ++count;
+  }
+
+  void Finish() { Flush(); }
+
   bool thinned = false;
-  std::size_t out = 0;
-  for (std::size_t start = 0; start < points.size();) {
-    const double column = std::floor(points[start].x * scale);
-    std::size_t end = start + 1;
-    while (end < points.size() && std::floor(points[end].x * scale) == column) ++end;
-    if (end - start <= kDenseColumnPoints) {
-      for (std::size_t i = start; i < end; ++i) points[out++] = points[i];
+
+private:
+  void Flush() {
+    if (count <= kDenseColumnPoints) {
+      out.insert(out.end(), pending, pending + count);
     } else {
       thinned = true;
-      std::size_t lo = start, hi = start;
-      for (std::size_t i = start; i < end; ++i) {
-        if (points[i].y < points[lo].y) lo = i;
-        if (points[i].y > points[hi].y) hi = i;
-      }
-      const std::size_t keep[4] = {start, std::min(lo, hi), std::max(lo, hi), end - 1};
-      for (std::size_t k = 0; k < 4; ++k)
-        if (k == 0 || keep[k] != keep[k - 1]) points[out++] = points[keep[k]];
+      out.push_back(first);
+      const std::size_t a = std::min(loAt, hiAt), b = std::max(loAt, hiAt);
+      if (a != 0) out.push_back(a == loAt ? lo : hi);
+      if (b != a) out.push_back(b == loAt ? lo : hi);
+      if (count - 1 != b) out.push_back(last);
     }
-    start = end;
+    count = 0;
   }
-  points.resize(out);
-  return thinned;
-}
+
+  std::vector<TCurvePoint>& out;
+  double scale;
+  double column = 0.0;
+  std::size_t count = 0;
+  TCurvePoint pending[kDenseColumnPoints + 1] = {};
+  TCurvePoint first{}, lo{}, hi{}, last{};
+  std::size_t loAt = 0, hiAt = 0;
+};
 
 }  // namespace
 
@@ -367,11 +396,20 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   const double scale = g.GetTotalScale();
   // The buffers are kept from frame to frame: a dense curve smooths into
   // millions of points.
+  std::vector<TCurvePoint>& centres = centreBuffer;
+  centres.clear();
+  for (const kit::IRECT& r : handleRects) centres.push_back(TCurvePoint{r.MW(), r.MH()});
+  // The smoothed line streams through the thinning, never stored whole.
   std::vector<TCurvePoint>& line = lineBuffer;
   line.clear();
-  for (const kit::IRECT& r : handleRects) line.push_back(TCurvePoint{r.MW(), r.MH()});
-  if (splineCurves) TCurveSmoother::Smooth(line, lineScratch, smoother.smoothness, smoother.iterations);
-  const bool dense = ThinOutColumns(line, scale);
+  TColumnThinner thinner(line, scale);
+  if (splineCurves)
+    TCurveSmoother::SmoothEach(centres.data(), centres.size(), smoother.smoothness, smoother.iterations,
+                               [&thinner](const TCurvePoint& p) { thinner.Add(p); });
+  else
+    for (const TCurvePoint& p : centres) thinner.Add(p);
+  thinner.Finish();
+  const bool dense = thinner.thinned;
   if (splineCurves && !dense) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (i == 0)
@@ -390,13 +428,62 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
 
   const std::vector<bool> visible = VisibleHandles(handleRects, scale, selected);
+  // A crowded curve (more handles than the plot has device pixel columns)
+  // stamps its handles from pictures of one handle recorded at a few
+  // sub-pixel positions: the handle is the same picture everywhere, and
+  // rasterizing tens of thousands of circles would take far longer.
+  const bool stamped = static_cast<double>(count) > static_cast<double>(plotRect.W()) * scale;
+  if (stamped) PrepareHandleStamps(g, scale);
   for (std::size_t i = 0; i < handleRects.size(); ++i) {
     if (!visible[i]) continue;
     const kit::IRECT& r = handleRects[i];
     const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
-    g.FillCircle(static_cast<int>(i) == selected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
+    const bool isSelected = static_cast<int>(i) == selected;
+    if (stamped && !isSelected) {
+      StampHandle(g, cx, cy, scale);
+      continue;
+    }
+    g.FillCircle(isSelected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
     g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
   }
+}
+
+// The stamps: one handle drawn with its centre at each of kStampPhases x
+// kStampPhases positions within a device pixel, in a box of its own. Kept
+// until the scale or the handle's colours change.
+void TEQControl::PrepareHandleStamps(kit::IGraphics& g, double scale) {
+  const bool current = handleStamps.size() == static_cast<std::size_t>(kStampPhases * kStampPhases) &&
+                       stampFill == colours[0] && stampRing == colours[5] &&
+                       std::all_of(handleStamps.begin(), handleStamps.end(),
+                                   [&g](const kit::ILayerPtr& stamp) { return g.CheckLayer(stamp); });
+  if (current) return;
+  handleStamps.clear();
+  stampFill = colours[0];
+  stampRing = colours[5];
+  // The handle reaches 4 units from its centre, plus a pixel of edge shading.
+  stampMargin = static_cast<int>(std::ceil(4.0 * scale)) + 2;
+  const float box = static_cast<float>((2 * stampMargin + 1) / scale);
+  for (int py = 0; py < kStampPhases; ++py)
+    for (int px = 0; px < kStampPhases; ++px) {
+      const float cx = static_cast<float>((stampMargin + (px + 0.5) / kStampPhases) / scale);
+      const float cy = static_cast<float>((stampMargin + (py + 0.5) / kStampPhases) / scale);
+      g.StartLayer(this, kit::IRECT(0.f, 0.f, box, box));
+      g.FillCircle(colours[0], cx, cy, 3.5f, nullptr);
+      g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
+      handleStamps.push_back(g.EndLayer());
+    }
+}
+
+// A handle centred at (cx, cy) from the stamp nearest to its position
+// within its device pixel.
+void TEQControl::StampHandle(kit::IGraphics& g, float cx, float cy, double scale) {
+  const double hx = static_cast<double>(cx) * scale, hy = static_cast<double>(cy) * scale;
+  if (!(std::fabs(hx) < 1e9 && std::fabs(hy) < 1e9)) return;
+  const double ix = std::floor(hx), iy = std::floor(hy);
+  const int px = std::min(kStampPhases - 1, static_cast<int>((hx - ix) * kStampPhases));
+  const int py = std::min(kStampPhases - 1, static_cast<int>((hy - iy) * kStampPhases));
+  g.DrawLayerMoved(handleStamps[static_cast<std::size_t>(py * kStampPhases + px)],
+                   static_cast<int>(ix) - stampMargin, static_cast<int>(iy) - stampMargin);
 }
 
 void TEQControl::OnResize() {

@@ -164,9 +164,17 @@ private:
   void RecordGridLayer(kit::IGraphics& g);
   void DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& colour);
   void RecordCurveLayer(kit::IGraphics& g);
-  // The curve line as last recorded, and its working space.
+  // Stamped handles of crowded curves.
+  static constexpr int kStampPhases = 8;  // positions per device pixel, each way
+  void PrepareHandleStamps(kit::IGraphics& g, double scale);
+  void StampHandle(kit::IGraphics& g, float cx, float cy, double scale);
+  std::vector<kit::ILayerPtr> handleStamps;
+  kit::IColor stampFill, stampRing;
+  int stampMargin = 0;
+  // The handles' centres and the curve line drawn through them, as last
+  // recorded.
+  std::vector<TCurvePoint> centreBuffer;
   std::vector<TCurvePoint> lineBuffer;
-  std::vector<TCurvePoint> lineScratch;
 
   // The plug-in behind the delegate, when it is one.
   Tarvo* Plugin() const;
