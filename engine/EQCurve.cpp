@@ -26,10 +26,49 @@ float Clamp(float v, float lo, float hi) {
 bool IsBand(int32_t band) { return band >= 0 && band < kBandCount; }
 
 // The band row nearest to x (halves away from zero); false outside the table.
+// Runs for every point of a smoothed line: truncation and one exact
+// subtraction instead of a call to round.
 bool RowOf(float x, int& row) {
   if (!(x > -0.5f && x < static_cast<float>(kLastBand) + 0.5f)) return false;
-  row = static_cast<int>(std::round(x));
+  const int whole = static_cast<int>(x);  // towards zero: -0.4 gives 0
+  // x - whole is exact: both lie within one binade of each other or whole is 0.
+  row = x - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole;
   return true;
+}
+
+// Hands each segment of a smoothed line whose two ends lie in the table to
+// segment(p, s, jp, js), with the rows of its ends.
+template <class Point, class Segment>
+void WalkSmoothedLine(const std::vector<Point>& control, Segment&& segment) {
+  Point p{};
+  int jp = 0;
+  bool pInTable = false, first = true;
+  TCurveSmoother::SmoothEach(control.data(), control.size(), TCurveSmoother::kDefaultSmoothness,
+                             TCurveSmoother::kDefaultIterations, [&](const Point& s) {
+                               int js = 0;
+                               const bool sInTable = RowOf(s.x, js);
+                               if (!first && pInTable && sInTable) segment(p, s, jp, js);
+                               first = false;
+                               p = s;
+                               jp = js;
+                               pInTable = sInTable;
+                             });
+}
+
+// One segment of a smoothed line into a trace: its first row takes its
+// first point when both ends share a row; a rising segment fills the rows
+// from its first up to (not into) its last; a falling one writes nothing.
+inline void TraceSegment(TBandTrace& out, int jp, int js, float py, float sy, TBandTrace::EKind kind) {
+  if (jp == js) {
+    out.value[jp] = py;
+    out.kind[jp] = kind;
+  } else if (jp < js) {
+    const float u = (sy - py) / static_cast<float>(js - jp);
+    for (int m = jp; m < js; ++m) {
+      out.value[m] = static_cast<float>(m - jp) * u + py;
+      out.kind[m] = kind;
+    }
+  }
 }
 
 }  // namespace
@@ -147,33 +186,43 @@ void TEQCurve::Trace(bool logLevel_, bool splineCurves_, TBandTrace& out) const 
     }
   } else {
     std::vector<TCurvePoint>& line = traceLine;
-    std::vector<TCurvePoint>& scratch = traceScratch;
     line.clear();
     for (int k = 0; k < count; ++k) {
       const TEQNode& node = *nodes.Get(k);
       line.push_back(TCurvePoint{static_cast<float>(node.band), logLevel_ ? node.gain : AmpFromDB(node.gain)});
     }
-    TCurveSmoother::Smooth(line, scratch, TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
 
     const TBandTrace::EKind kind = logLevel_ ? TBandTrace::kDB : TBandTrace::kAmp;
-    for (size_t k = 1; k < line.size(); ++k) {
-      const TCurvePoint& p = line[k - 1];
-      const TCurvePoint& s = line[k];
-      int jp = 0;
-      int js = 0;
-      if (!RowOf(p.x, jp) || !RowOf(s.x, js)) continue;
-
-      if (jp == js) {
-        set(jp, p.y, kind);
-      } else if (jp < js) {
-        const float u = (s.y - p.y) / static_cast<float>(js - jp);
-        for (int m = jp; m < js; ++m) set(m, static_cast<float>(m - jp) * u + p.y, kind);
-      }
-    }
+    WalkSmoothedLine(line, [&out, kind](const TCurvePoint& p, const TCurvePoint& s, int jp, int js) {
+      TraceSegment(out, jp, js, p.y, s.y, kind);
+    });
   }
 
   // The last band always follows the last node, through the dB range.
   set(kLastBand, nodes.Get(count - 1)->gain, TBandTrace::kDB);
+}
+
+void TEQCurve::TraceAll(TBandTrace (&traces)[2][2]) const {
+  for (const bool logLevel_ : {false, true}) Trace(logLevel_, false, traces[logLevel_][false]);
+  const int count = nodes.Count();
+  if (count < 2) return;
+  std::vector<TTracePair>& line = tracePairs;
+  line.clear();
+  for (int k = 0; k < count; ++k) {
+    const TEQNode& node = *nodes.Get(k);
+    line.push_back(TTracePair{static_cast<float>(node.band), node.gain, AmpFromDB(node.gain)});
+  }
+  TBandTrace& dB = traces[true][true];
+  TBandTrace& amp = traces[false][true];
+  WalkSmoothedLine(line, [&dB, &amp](const TTracePair& p, const TTracePair& s, int jp, int js) {
+    TraceSegment(dB, jp, js, p.dB, s.dB, TBandTrace::kDB);
+    TraceSegment(amp, jp, js, p.amp, s.amp, TBandTrace::kAmp);
+  });
+  const float lastGain = nodes.Get(count - 1)->gain;
+  for (TBandTrace* trace : {&dB, &amp}) {
+    trace->value[kLastBand] = lastGain;
+    trace->kind[kLastBand] = TBandTrace::kDB;
+  }
 }
 
 void TEQCurve::ApplyRange(const TBandTrace& trace, const TGainRange& range, double* gains) {

@@ -80,6 +80,9 @@ public:
   // range, allocating nothing. Compute is Trace with the curve's flags into
   // an all-untouched trace, followed by ApplyRange with its range.
   void Trace(bool logLevel_, bool splineCurves_, TBandTrace& trace) const;
+  // Trace for all four flag settings, into traces[logLevel][splineCurves];
+  // the two smoothed traces share one pass over the smoothed line.
+  void TraceAll(TBandTrace (&traces)[2][2]) const;
   static void ApplyRange(const TBandTrace& trace, const TGainRange& range, double* gains);
   TGainRange Range() const { return {rangeMinDB, rangeMaxDB, rangeMinAmp, rangeMaxAmp}; }
 
@@ -134,8 +137,16 @@ public:
   bool splineCurves = false;
 
 private:
-  // Trace's working space for the smoothed line (a dense curve smooths into
-  // millions of points), kept from call to call.
+  // Trace's control points of the smoothed line, kept from call to call (the
+  // smoothed points themselves, millions for a dense curve, are never stored).
   mutable std::vector<TCurvePoint> traceLine;
-  mutable std::vector<TCurvePoint> traceScratch;
+  // TraceAll's: the dB and amplitude lines over the same x.
+  struct TTracePair {
+    float x, dB, amp;
+    // Corner cutting of both lines at once, as for one line.
+    friend TTracePair Mix(const TTracePair& a, float wa, const TTracePair& b, float wb) {
+      return TTracePair{a.x * wa + b.x * wb, a.dB * wa + b.dB * wb, a.amp * wa + b.amp * wb};
+    }
+  };
+  mutable std::vector<TTracePair> tracePairs;
 };

@@ -180,8 +180,11 @@ void Tarvo::PublishBandGains() {
 }
 
 void Tarvo::PublishCurveTraces() {
-  for (const bool log : {false, true})
-    for (const bool spline : {false, true}) curve->Trace(log, spline, controlTraces.trace[log][spline]);
+  curve->TraceAll(controlTraces.trace);
+  PublishControlTraces();
+}
+
+void Tarvo::PublishControlTraces() {
   curveTraces.WriteBuffer() = controlTraces;
   curveTraces.Publish();
   std::copy(std::begin(curve->bandGains), std::end(curve->bandGains), publishedGains.begin());
@@ -189,8 +192,32 @@ void Tarvo::PublishCurveTraces() {
 
 void Tarvo::ComputeCurve() {
   auto lock = LockCurve();
-  curve->Compute();
-  PublishBandGains();
+  if (stateChangeDepth.load(std::memory_order_acquire) > 0 || curve->nodes.Count() < 2) {
+    curve->Compute();
+    PublishBandGains();
+    return;
+  }
+  // TEQCurve::Compute and the publication with each trace made once (a
+  // dense curve takes long to trace): the four traces from scratch; the
+  // curve's own settings give its band gains from its trace, as Compute
+  // does, and every trace goes over the control side's copy, as tracing
+  // into it does (bands no node pair reaches keep their values in both).
+  TCurveTraces& fresh = scratchTraces;
+  for (auto& byLog : fresh.trace)
+    for (TBandTrace& trace : byLog) std::fill(std::begin(trace.kind), std::end(trace.kind), TBandTrace::kUntouched);
+  curve->TraceAll(fresh.trace);
+  TEQCurve::ApplyRange(fresh.trace[curve->logLevel][curve->splineCurves], curve->Range(), curve->bandGains);
+  for (int log = 0; log < 2; ++log)
+    for (int spline = 0; spline < 2; ++spline) {
+      const TBandTrace& from = fresh.trace[log][spline];
+      TBandTrace& to = controlTraces.trace[log][spline];
+      for (int b = 0; b < kBandCount; ++b)
+        if (from.kind[b] != TBandTrace::kUntouched) {
+          to.value[b] = from.value[b];
+          to.kind[b] = from.kind[b];
+        }
+    }
+  PublishControlTraces();
 }
 
 void Tarvo::SelectCurveSlot(int slot) {

@@ -273,6 +273,11 @@ private:
   std::atomic<int> stateChangeDepth{0};  // state changes running (OnStateChangeBegin)
   // PublishBandGains without the state-change hold (its end publishes so).
   void PublishCurveTraces();
+  // Hands controlTraces to the audio thread.
+  void PublishControlTraces();
+  // ComputeCurve's fresh traces (kept here: they are too large for the stack
+  // of every caller).
+  TCurveTraces scratchTraces;
   std::array<double, TBandGainTable::kBandCount> publishedGains{};
 
   // Audio side: the gain table the processor reads and what it was made of.

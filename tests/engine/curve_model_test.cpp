@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/CurveSmoother.h"
 #include "engine/EQCurve.h"
 
 namespace {
@@ -354,6 +357,85 @@ TEST(EQCurveCompute, SmoothedStraightLineFollowsTheLine) {
     const double dB = 20.0 * std::log10(curve.bandGains[b]);
     ASSERT_NEAR(dB, -13.2 + 0.1 * b, 0.06) << b;
   }
+}
+
+// The smoothed line is traced point by point as it is smoothed, never
+// stored. It must give every band exactly what tracing the whole smoothed
+// line gives: same value bits, same kind, also for points half way between
+// two rows, lines that turn back, and nodes outside the table.
+TEST(EQCurveCompute, SmoothedTraceIsTheWholeSmoothedLinesTraceExactly) {
+  // Rows by nearest band, halves away from zero, over the stored line.
+  const auto reference = [](const TEQNodeList& nodes, bool logLevel, TBandTrace& out) {
+    std::vector<TCurvePoint> line, scratch;
+    for (int k = 0; k < nodes.Count(); ++k) {
+      const TEQNode& n = *nodes.Get(k);
+      line.push_back({static_cast<float>(n.band), logLevel ? n.gain : TEQCurve::AmpFromDB(n.gain)});
+    }
+    TCurveSmoother::Smooth(line, scratch, TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
+    const auto row = [](float x, int& r) {
+      if (!(x > -0.5f && x < kLastBand + 0.5f)) return false;
+      r = static_cast<int>(std::round(x));
+      return true;
+    };
+    const TBandTrace::EKind kind = logLevel ? TBandTrace::kDB : TBandTrace::kAmp;
+    for (size_t k = 1; k < line.size(); ++k) {
+      int jp = 0, js = 0;
+      if (!row(line[k - 1].x, jp) || !row(line[k].x, js)) continue;
+      if (jp == js) {
+        out.value[jp] = line[k - 1].y;
+        out.kind[jp] = kind;
+      } else if (jp < js) {
+        const float u = (line[k].y - line[k - 1].y) / static_cast<float>(js - jp);
+        for (int m = jp; m < js; ++m) {
+          out.value[m] = static_cast<float>(m - jp) * u + line[k - 1].y;
+          out.kind[m] = kind;
+        }
+      }
+    }
+    out.value[kLastBand] = nodes.Get(nodes.Count() - 1)->gain;
+    out.kind[kLastBand] = TBandTrace::kDB;
+  };
+
+  std::vector<std::vector<Node>> curves;
+  // Dense and rising, many nodes to a band, with ripple.
+  std::vector<Node> dense;
+  for (int i = 0; i < 3000; ++i) dense.push_back({i * 264 / 2999, 0.f, 6.f * std::sin(i * 0.01f) + 0.3f * std::sin(i * 0.7f)});
+  curves.push_back(dense);
+  // A line that climbs two bands and turns back turns exactly half way
+  // between two rows.
+  std::vector<Node> halves;
+  for (int b = 0; b + 2 <= 264; b += 4)
+    for (const int step : {0, 2, 0}) halves.push_back({b + step, 0.f, step ? 3.f : -5.f - b * 0.01f});
+  curves.push_back(halves);
+  // Random bands, unordered, some outside the table, gains over the whole range.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<Node> wild;
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t r = next();
+    const int band = r % 23 == 0 ? -3 : r % 29 == 0 ? 300 : static_cast<int>(r % 265);
+    wild.push_back({band, 0.f, static_cast<float>(next() % 3000) * 0.1f - 150.f});
+  }
+  curves.push_back(wild);
+
+  for (size_t c = 0; c < curves.size(); ++c)
+    for (const bool logLevel : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "curve " << c << (logLevel ? " dB" : " amplitude"));
+      TEQCurve curve(44100.0, 8192);
+      SetNodes(curve.nodes, curves[c]);
+      TBandTrace got, want;
+      std::fill(std::begin(got.kind), std::end(got.kind), TBandTrace::kUntouched);
+      std::fill(std::begin(want.kind), std::end(want.kind), TBandTrace::kUntouched);
+      curve.Trace(logLevel, true, got);
+      reference(curve.nodes, logLevel, want);
+      for (int b = 0; b < kBandCount; ++b) {
+        ASSERT_EQ(got.kind[b], want.kind[b]) << b;
+        uint32_t gb, wb;
+        std::memcpy(&gb, &got.value[b], 4);
+        std::memcpy(&wb, &want.value[b], 4);
+        ASSERT_EQ(gb, wb) << b << ": " << got.value[b] << " vs " << want.value[b];
+      }
+    }
 }
 
 TEST(EQCurveValidate, NormalisesAndReportsOrder) {

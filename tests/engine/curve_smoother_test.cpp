@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -107,14 +108,23 @@ TEST(CurveSmoother, EmptyInputGivesAnEmptyList) {
   EXPECT_EQ(smoother.GetSmoothedPoints()->Count(), 0);
 }
 
-// The curve model's tracer smooths with the buffer form: it must give the
-// listed form's points exactly, bit for bit, for every smoothness and count.
-TEST(CurveSmoother, BufferFormGivesTheListFormsPointsExactly) {
+// A line of n points that wanders (longer than the streamed form's chunks).
+Points Ramble(int n) {
+  Points out;
+  for (int i = 0; i < n; ++i) out.emplace_back(i * 0.26f, static_cast<float>(std::sin(i * 0.37) * 40.0 + i % 7));
+  return out;
+}
+
+// The curve model's tracer and the display smooth with the buffer and the
+// streamed forms: they must give the listed form's points exactly, bit for
+// bit, for every smoothness and count.
+TEST(CurveSmoother, BufferAndStreamedFormsGiveTheListFormsPointsExactly) {
   const Points inputs[] = {{},
                            {{3, 4}},
                            {{0, 0}, {264, 0}},
                            {{0, -3}, {40, 12}, {41, -7}, {264, 5}},
-                           {{0, 0.1f}, {1, 1e-30f}, {2, -1e30f}, {200, 3.3f}, {263, 0.7f}}};
+                           {{0, 0.1f}, {1, 1e-30f}, {2, -1e30f}, {200, 3.3f}, {263, 0.7f}},
+                           Ramble(1000)};
   for (const float smoothness : {0.0f, 0.5f, 0.9f, 1.0f})
     for (const int iterations : {0, 1, 5})
       for (const Points& in : inputs) {
@@ -126,6 +136,14 @@ TEST(CurveSmoother, BufferFormGivesTheListFormsPointsExactly) {
         TCurveSmoother::Smooth(line, scratch, smoothness, iterations);
         Points got;
         for (const TCurvePoint& p : line) got.emplace_back(p.x, p.y);
-        EXPECT_EQ(got, ToPoints(*smoother.GetSmoothedPoints())) << smoothness << " " << iterations;
+        const Points listed = ToPoints(*smoother.GetSmoothedPoints());
+        EXPECT_EQ(got, listed) << smoothness << " " << iterations;
+        // And the streamed form, in the same order.
+        std::vector<TCurvePoint> control;
+        for (const auto& [x, y] : in) control.push_back({x, y});
+        Points streamed;
+        TCurveSmoother::SmoothEach(control.data(), control.size(), smoothness, iterations,
+                                   [&streamed](const TCurvePoint& p) { streamed.emplace_back(p.x, p.y); });
+        EXPECT_EQ(streamed, listed) << smoothness << " " << iterations << " streamed";
       }
 }

@@ -500,3 +500,84 @@ TEST(TarvoBlocks, GainsThatAreNotFiniteNeverReachTheAudio) {
   }
   for (double g : plug.engine->BandGains()->bandGains) ASSERT_TRUE(std::isfinite(g));
 }
+
+// Each curve edit reaches the audio for all four curve settings as tracing
+// the edited curve over the traces before it gives (bands that no node pair
+// of the new curve reaches keep what they had), and the curve's own band
+// gains are Compute's.
+TEST(TarvoCurveHandOver, EverySettingHearsTheEditTracedOverTheTraceBefore) {
+  TestTarvo plug;
+  TarvoHost host(plug);
+  host.Start();
+  using Nodes = std::vector<std::pair<float, float>>;  // Hz, dB
+  constexpr float kOutside = 1000.f;                    // the node of band -1
+  Nodes dense;
+  for (int i = 0; i < 3000; ++i)
+    dense.emplace_back(static_cast<float>(10.0 * std::pow(2000.0, i / 2999.0)),
+                       static_cast<float>(8.0 * std::sin(i * 0.004) + 0.4 * std::sin(i * 0.7)));
+  const Nodes curves[] = {
+      dense,
+      {{10.f, 3.f}, {400.f, -9.f}, {20000.f, 2.f}},
+      // A node outside the table (as only a direct edit can put there) ends
+      // no straight segment: the bands from 400 Hz to 5 kHz keep their values.
+      {{10.f, 0.f}, {400.f, 12.f}, {kOutside, -12.f}, {5000.f, 5.f}, {20000.f, 0.f}},
+      {{10.f, -20.f}, {20000.f, 20.f}},
+  };
+  TBandTrace expected[2][2];
+  {
+    auto lock = plug.LockCurve();
+    for (int log = 0; log < 2; ++log)
+      for (int spline = 0; spline < 2; ++spline) plug.curve->Trace(log, spline, expected[log][spline]);
+  }
+  StereoBlock b(64);
+  for (size_t c = 0; c < std::size(curves); ++c) {
+    SCOPED_TRACE(testing::Message() << "curve " << c);
+    std::vector<double> computed;
+    for (const bool log : {false, true})
+      for (const bool spline : {false, true}) {
+        {
+          auto lock = plug.LockCurve();
+          plug.curve->nodes.Empty();
+          for (const auto& [f, g] : curves[c])
+            plug.curve->nodes.Add(new TEQNode{f == kOutside ? -1 : FindBand(f), f, g});
+          plug.curve->logLevel = log;
+          plug.curve->splineCurves = spline;
+          // What Compute gives, from the gains before.
+          TEQCurve model(plug.curve->sampleRate, plug.curve->fftSize);
+          model.nodes.CopyFrom(plug.curve->nodes);
+          model.logLevel = log;
+          model.splineCurves = spline;
+          model.rangeMaxDB = plug.curve->rangeMaxDB;
+          model.rangeMinDB = plug.curve->rangeMinDB;
+          model.rangeMaxAmp = plug.curve->rangeMaxAmp;
+          model.rangeMinAmp = plug.curve->rangeMinAmp;
+          std::copy(std::begin(plug.curve->bandGains), std::end(plug.curve->bandGains), model.bandGains);
+          model.Compute();
+          computed.assign(std::begin(model.bandGains), std::end(model.bandGains));
+        }
+        plug.ComputeCurve();
+        ASSERT_TRUE(std::equal(computed.begin(), computed.end(), std::begin(plug.curve->bandGains)))
+            << (log ? "dB" : "amplitude") << (spline ? " smoothed" : " straight");
+      }
+    {
+      auto lock = plug.LockCurve();
+      for (int log = 0; log < 2; ++log)
+        for (int spline = 0; spline < 2; ++spline) plug.curve->Trace(log, spline, expected[log][spline]);
+    }
+    for (const bool log : {false, true})
+      for (const bool spline : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (log ? "dB" : "amplitude") << (spline ? " smoothed" : " straight"));
+        host.Block(b, 64, {{kParamLogLevel, log ? 1.0 : 0.0}, {kParamSplineCurves, spline ? 1.0 : 0.0}});
+        const float maxDB = static_cast<float>(plug.rangeMax.load()), minDB = static_cast<float>(plug.rangeMin.load());
+        const TGainRange range{minDB, maxDB, TEQCurve::AmpFromDB(minDB), TEQCurve::AmpFromDB(maxDB)};
+        double want[kBandCount];
+        TEQCurve::ApplyRange(expected[log][spline], range, want);
+        const TBandGainTable* heard = plug.engine->BandGains();
+        ASSERT_NE(heard, nullptr);
+        for (int band = 0; band < kBandCount; ++band) {
+          ASSERT_NE(expected[log][spline].kind[band], TBandTrace::kUntouched) << band;
+          ASSERT_EQ(heard->bandGains[band], want[band]) << band;
+        }
+      }
+  }
+}
