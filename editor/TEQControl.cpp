@@ -291,10 +291,10 @@ namespace {
 // is drawn from fewer of them (a band list of a dense measurement).
 constexpr std::size_t kDenseColumnPoints = 8;
 
-// Collects the points of a polyline, handed in one by one, into `out`:
-// where a column of device pixels (scale: device pixels per unit) holds more
-// than kDenseColumnPoints of them, only the column's first point, its lowest
-// and highest (in their order) and its last are kept, so the line keeps its
+// Collects the points of a polyline, handed in in order, into `out`: where
+// a column of device pixels (scale: device pixels per unit) holds more than
+// kDenseColumnPoints of them, only the column's first point, its lowest and
+// highest (in their order) and its last are kept, so the line keeps its
 // vertical extent in every column and its course from column to column.
 // Other columns keep every point. `thinned` tells whether a column was cut
 // down.
@@ -302,54 +302,85 @@ class TColumnThinner {
 public:
   TColumnThinner(std::vector<TCurvePoint>& out_, double scale_) : out(out_), scale(scale_) {}
 
-  void Add(const TCurvePoint& p) {
-    const double c = std::floor(static_cast<double>(p.x) * scale);
-    // A point that is not a number starts a column of its own.
-    if (count > 0 && !(c == column)) Flush();
-    if (count == 0) {
-      column = c;
-      first = lo = hi = p;
-      loAt = hiAt = 0;
+  // A dense curve hands in millions of points: the column being collected
+  // is kept in locals while a run of points goes through.
+  void Add(const TCurvePoint* points, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+      TColumn& c = column;
+      const TCurvePoint p = points[i];
+      const double at = static_cast<double>(p.x) * scale;
+      // A point that is not a number starts a column of its own.
+      if (!(c.count > 0 && at >= c.left && at < c.left + 1.0)) {
+        Emit(c);
+        c.left = std::floor(at);
+        c.count = 0;
+        c.first = c.lo = c.hi = p;
+        c.loAt = c.hiAt = 0;
+      }
+      // Then the run of points in this column, from locals.
+      const double left = c.left, right = c.left + 1.0;
+      std::size_t count = c.count, loAt = c.loAt, hiAt = c.hiAt;
+      float loX = c.lo.x, loY = c.lo.y, hiX = c.hi.x, hiY = c.hi.y;
+      TCurvePoint last = c.last;
+      do {
+        const TCurvePoint q = points[i];
+        const double qAt = static_cast<double>(q.x) * scale;
+        if (count > 0 && !(qAt >= left && qAt < right)) break;
+        if (count <= kDenseColumnPoints) pending[count] = q;
+        const bool lower = q.y < loY, higher = q.y > hiY;
+        loX = lower ? q.x : loX;
+        loY = lower ? q.y : loY;
+        loAt = lower ? count : loAt;
+        hiX = higher ? q.x : hiX;
+        hiY = higher ? q.y : hiY;
+        hiAt = higher ? count : hiAt;
+        last = q;
+        ++count;
+        ++i;
+      } while (i < n);
+      c.count = count;
+      c.loAt = loAt;
+      c.hiAt = hiAt;
+      c.lo = TCurvePoint{loX, loY};
+      c.hi = TCurvePoint{hiX, hiY};
+      c.last = last;
     }
-    if (count <= kDenseColumnPoints) pending[count] = p;
-    if (p.y < lo.y) {
-      lo = p;
-      loAt = count;
-    }
-    if (p.y > hi.y) {
-      hi = p;
-      hiAt = count;
-    }
-    last = p;
-    ++count;
   }
 
-  void Finish() { Flush(); }
+  void Finish() {
+    Emit(column);
+    column.count = 0;
+  }
 
   bool thinned = false;
 
 private:
-  void Flush() {
-    if (count <= kDenseColumnPoints) {
-      out.insert(out.end(), pending, pending + count);
-    } else {
-      thinned = true;
-      out.push_back(first);
-      const std::size_t a = std::min(loAt, hiAt), b = std::max(loAt, hiAt);
-      if (a != 0) out.push_back(a == loAt ? lo : hi);
-      if (b != a) out.push_back(b == loAt ? lo : hi);
-      if (count - 1 != b) out.push_back(last);
+  struct TColumn {
+    double left = 0.0;  // in device pixels
+    std::size_t count = 0;
+    TCurvePoint first{}, lo{}, hi{}, last{};
+    std::size_t loAt = 0, hiAt = 0;
+  };
+
+  void Emit(const TColumn& c) {
+    if (c.count == 0) return;
+    if (c.count <= kDenseColumnPoints) {
+      out.insert(out.end(), pending, pending + c.count);
+      return;
     }
-    count = 0;
+    thinned = true;
+    out.push_back(c.first);
+    const std::size_t a = std::min(c.loAt, c.hiAt), b = std::max(c.loAt, c.hiAt);
+    if (a != 0) out.push_back(a == c.loAt ? c.lo : c.hi);
+    if (b != a) out.push_back(b == c.loAt ? c.lo : c.hi);
+    if (c.count - 1 != b) out.push_back(c.last);
   }
 
   std::vector<TCurvePoint>& out;
   double scale;
-  double column = 0.0;
-  std::size_t count = 0;
+  TColumn column;
   TCurvePoint pending[kDenseColumnPoints + 1] = {};
-  TCurvePoint first{}, lo{}, hi{}, last{};
-  std::size_t loAt = 0, hiAt = 0;
 };
 
 }  // namespace
@@ -405,9 +436,9 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   TColumnThinner thinner(line, scale);
   if (splineCurves)
     TCurveSmoother::SmoothEach(centres.data(), centres.size(), smoother.smoothness, smoother.iterations,
-                               [&thinner](const TCurvePoint& p) { thinner.Add(p); });
+                               [&thinner](const TCurvePoint* points, std::size_t n) { thinner.Add(points, n); });
   else
-    for (const TCurvePoint& p : centres) thinner.Add(p);
+    thinner.Add(centres.data(), centres.size());
   thinner.Finish();
   const bool dense = thinner.thinned;
   if (splineCurves && !dense) {
@@ -460,8 +491,9 @@ void TEQControl::PrepareHandleStamps(kit::IGraphics& g, double scale) {
   handleStamps.clear();
   stampFill = colours[0];
   stampRing = colours[5];
-  // The handle reaches 4 units from its centre, plus a pixel of edge shading.
-  stampMargin = static_cast<int>(std::ceil(4.0 * scale)) + 2;
+  // The handle reaches 4 units from its centre, the centre lies up to a
+  // pixel from the box's middle pixel, and edges shade half a pixel more.
+  stampMargin = static_cast<int>(std::ceil(4.0 * scale)) + 1;
   const float box = static_cast<float>((2 * stampMargin + 1) / scale);
   for (int py = 0; py < kStampPhases; ++py)
     for (int px = 0; px < kStampPhases; ++px) {

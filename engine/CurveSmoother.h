@@ -44,9 +44,10 @@ public:
   static void Smooth(std::vector<TCurvePoint>& line, std::vector<TCurvePoint>& scratch, float smoothness,
                      int32_t iterations);
 
-  // The same smoothing again, point for point, handed to sink(const
-  // Point&) in order instead of stored: the passes run as a cascade in which
-  // the points go through all of them in small chunks. A dense curve smooths
+  // The same smoothing again, point for point, handed to sink(const Point*
+  // points, size_t count) a run of points at a time, in order, instead of
+  // stored: the passes run as a cascade in which the points go through all
+  // of them in small chunks. A dense curve smooths
   // into millions of points that its callers only walk through once. Point
   // is TCurvePoint or any point type with a Mix like TCurvePoint's (several
   // lines over the same x share one pass). At most kMaxStreamedIterations
@@ -79,7 +80,7 @@ struct TCascade {
   // Up to kChunk points into pass `level`.
   void Run(int32_t level, const Point* in, size_t n) {
     if (level == iterations) {
-      for (size_t i = 0; i < n; ++i) sink(in[i]);
+      if (n > 0) sink(in, n);
       return;
     }
     if (n == 0) return;

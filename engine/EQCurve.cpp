@@ -40,18 +40,28 @@ bool RowOf(float x, int& row) {
 // segment(p, s, jp, js), with the rows of its ends.
 template <class Point, class Segment>
 void WalkSmoothedLine(const std::vector<Point>& control, Segment&& segment) {
-  Point p{};
-  int jp = 0;
-  bool pInTable = false, first = true;
+  Point last{};
+  int lastRow = 0;
+  bool lastInTable = false, first = true;
   TCurveSmoother::SmoothEach(control.data(), control.size(), TCurveSmoother::kDefaultSmoothness,
-                             TCurveSmoother::kDefaultIterations, [&](const Point& s) {
-                               int js = 0;
-                               const bool sInTable = RowOf(s.x, js);
-                               if (!first && pInTable && sInTable) segment(p, s, jp, js);
-                               first = false;
-                               p = s;
-                               jp = js;
-                               pInTable = sInTable;
+                             TCurveSmoother::kDefaultIterations, [&](const Point* points, size_t n) {
+                               // The point before, in locals while a run goes through.
+                               Point p = last;
+                               int jp = lastRow;
+                               bool pInTable = lastInTable;
+                               for (size_t i = 0; i < n; ++i) {
+                                 const Point& s = points[i];
+                                 int js = 0;
+                                 const bool sInTable = RowOf(s.x, js);
+                                 if (!first && pInTable && sInTable) segment(p, s, jp, js);
+                                 first = false;
+                                 p = s;
+                                 jp = js;
+                                 pInTable = sInTable;
+                               }
+                               last = p;
+                               lastRow = jp;
+                               lastInTable = pInTable;
                              });
 }
 

@@ -342,16 +342,22 @@ TEST_F(EQRendering, SavesThePictureOfTheRightEdgeLabels) {
 // measurement) is drawn from fewer points and handles; it must look as it
 // does drawn from every point and every handle.
 TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
-  constexpr int kNodes = 20000;
-  std::vector<std::pair<float, float>> values;
-  for (int i = 0; i < kNodes; ++i) {
-    const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
-    values.emplace_back(f, static_cast<float>(6.0 * std::sin(6.0 * 3.14159 * i / kNodes) + 0.3 * std::sin(i * 0.7)));
-  }
-  SetNodes(values);
-  eq->selected = kNodes / 2;
-  // Scale 1 only: the drawing of every point and handle is slow under the sanitizers.
-  for (const float scale : {1.f}) {
+  // Fewer nodes at scale 2: the drawing of every point and handle is slow
+  // under the sanitizers. Both are more nodes than device pixel columns.
+  struct Case {
+    float scale;
+    int nodes;
+  };
+  for (const Case c : {Case{1.f, 20000}, Case{2.f, 6000}}) {
+    const int kNodes = c.nodes;
+    const float scale = c.scale;
+    std::vector<std::pair<float, float>> values;
+    for (int i = 0; i < kNodes; ++i) {
+      const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
+      values.emplace_back(f, static_cast<float>(6.0 * std::sin(6.0 * 3.14159 * i / kNodes) + 0.3 * std::sin(i * 0.7)));
+    }
+    SetNodes(values);
+    eq->selected = kNodes / 2;
     for (const bool spline : {false, true}) {
       SCOPED_TRACE(std::to_string(scale) + (spline ? " smoothed" : " straight"));
       g->SetDrawScale(scale);

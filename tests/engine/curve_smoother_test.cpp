@@ -143,7 +143,9 @@ TEST(CurveSmoother, BufferAndStreamedFormsGiveTheListFormsPointsExactly) {
         for (const auto& [x, y] : in) control.push_back({x, y});
         Points streamed;
         TCurveSmoother::SmoothEach(control.data(), control.size(), smoothness, iterations,
-                                   [&streamed](const TCurvePoint& p) { streamed.emplace_back(p.x, p.y); });
+                                   [&streamed](const TCurvePoint* points, size_t n) {
+                                     for (size_t k = 0; k < n; ++k) streamed.emplace_back(points[k].x, points[k].y);
+                                   });
         EXPECT_EQ(streamed, listed) << smoothness << " " << iterations << " streamed";
       }
 }
