@@ -40,9 +40,10 @@ bool RowOf(float x, int& row) {
 // segment(p, s, jp, js), with the rows of its ends.
 template <class Point, class Segment>
 void WalkSmoothedLine(const std::vector<Point>& control, Segment&& segment) {
+  // The point before the run being walked; none before the first point.
   Point last{};
   int lastRow = 0;
-  bool lastInTable = false, first = true;
+  bool lastInTable = false;
   TCurveSmoother::SmoothEach(control.data(), control.size(), TCurveSmoother::kDefaultSmoothness,
                              TCurveSmoother::kDefaultIterations, [&](const Point* points, size_t n) {
                                // The point before, in locals while a run goes through.
@@ -53,8 +54,7 @@ void WalkSmoothedLine(const std::vector<Point>& control, Segment&& segment) {
                                  const Point& s = points[i];
                                  int js = 0;
                                  const bool sInTable = RowOf(s.x, js);
-                                 if (!first && pInTable && sInTable) segment(p, s, jp, js);
-                                 first = false;
+                                 if (pInTable && sInTable) segment(p, s, jp, js);
                                  p = s;
                                  jp = js;
                                  pInTable = sInTable;

@@ -348,9 +348,9 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
     float scale;
     int nodes;
   };
-  for (const Case c : {Case{1.f, 20000}, Case{2.f, 6000}}) {
-    const int kNodes = c.nodes;
-    const float scale = c.scale;
+  for (const Case crowd : {Case{1.f, 20000}, Case{2.f, 6000}}) {
+    const int kNodes = crowd.nodes;
+    const float scale = crowd.scale;
     std::vector<std::pair<float, float>> values;
     for (int i = 0; i < kNodes; ++i) {
       const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
