@@ -437,6 +437,11 @@ int Vst3Session::CurrentProgram() {
 
 std::vector<uint8_t> Vst3Session::SavedState() { return mInstance.GetState(); }
 
+bool Vst3Session::RestoreState(const std::vector<uint8_t>& state) {
+  MemoryStream stream(state);
+  return mInstance.SetState(stream) == v3::kResultOk;
+}
+
 bool Vst3Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
                          std::vector<double>& outR) {
   constexpr int kBlock = 512;
@@ -521,6 +526,8 @@ bool Vst2Session::SelectPreset(int index) {
 int Vst2Session::CurrentProgram() { return static_cast<int>(mEffect.Dispatch(v2::effGetProgram)); }
 
 std::vector<uint8_t> Vst2Session::SavedState() { return mEffect.GetChunk(false); }
+
+bool Vst2Session::RestoreState(const std::vector<uint8_t>& state) { return mEffect.SetChunk(false, state) != 0; }
 
 bool Vst2Session::Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
                          std::vector<double>& outR) {

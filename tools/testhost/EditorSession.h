@@ -133,6 +133,9 @@ struct EditorSession {
   // The plug-in's live state as the host would save it (VST3: the
   // component's state; VST2: the program chunk).
   virtual std::vector<uint8_t> SavedState() = 0;
+  // Hands the plug-in a state as a host reloading a project does (VST3: the
+  // component's setState; VST2: set program chunk); true when it took it.
+  virtual bool RestoreState(const std::vector<uint8_t>& state) = 0;
   // Processes a stereo signal (44.1 kHz, blocks of 512) with the editor
   // open, on this (the UI) thread between messages.
   virtual bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
@@ -173,6 +176,7 @@ public:
   bool SelectPreset(int index) override;
   int CurrentProgram() override;
   std::vector<uint8_t> SavedState() override;
+  bool RestoreState(const std::vector<uint8_t>& state) override;
   bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
               std::vector<double>& outR) override;
   // The open editor's view (what the plug-in hands the host's context menus).
@@ -210,6 +214,7 @@ public:
   bool SelectPreset(int index) override;
   int CurrentProgram() override;
   std::vector<uint8_t> SavedState() override;
+  bool RestoreState(const std::vector<uint8_t>& state) override;
   bool Render(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
               std::vector<double>& outR) override;
 
