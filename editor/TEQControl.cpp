@@ -459,11 +459,11 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
 
   const std::vector<bool> visible = VisibleHandles(handleRects, scale, selected);
-  // A crowded curve (more handles than the plot has device pixel columns)
-  // stamps its handles from pictures of one handle recorded at a few
-  // sub-pixel positions: the handle is the same picture everywhere, and
-  // rasterizing tens of thousands of circles would take far longer.
-  const bool stamped = static_cast<double>(count) > static_cast<double>(plotRect.W()) * scale;
+  // A crowded curve (more handles than the plot is units wide) stamps its
+  // handles from pictures of one handle recorded at a few sub-pixel
+  // positions: the handle is the same picture everywhere, and rasterizing
+  // thousands of circles takes far longer.
+  const bool stamped = count > static_cast<int>(plotRect.W());
   if (stamped) PrepareHandleStamps(g, scale);
   for (std::size_t i = 0; i < handleRects.size(); ++i) {
     if (!visible[i]) continue;

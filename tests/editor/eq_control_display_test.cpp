@@ -343,7 +343,7 @@ TEST_F(EQRendering, SavesThePictureOfTheRightEdgeLabels) {
 // does drawn from every point and every handle.
 TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
   // Fewer nodes at scale 2: the drawing of every point and handle is slow
-  // under the sanitizers. Both are more nodes than device pixel columns.
+  // under the sanitizers. Both have more nodes than device pixel columns.
   struct Case {
     float scale;
     int nodes;
