@@ -425,8 +425,8 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   // pixel column holds many of its points, each piece is drawn on its own
   // (sharp turns would otherwise grow mitre spikes).
   const double scale = g.GetTotalScale();
-  // The buffers are kept from frame to frame: a dense curve smooths into
-  // millions of points.
+  // The buffers are kept from frame to frame: a dense curve has hundreds of
+  // thousands of handles.
   std::vector<TCurvePoint>& centres = centreBuffer;
   centres.clear();
   for (const kit::IRECT& r : handleRects) centres.push_back(TCurvePoint{r.MW(), r.MH()});
