@@ -103,8 +103,8 @@ TARVO_EDITOR_SCENARIO(crowded_curve) {
 
   auto start = std::chrono::steady_clock::now();
   ctx.Check(s.RestoreState(dense), "the plug-in takes a state with a curve of 100,000 nodes");
+  std::printf("     the restore: %.0f ms (wall clock under Wine)\n", Seconds(start) * 1e3);
   PumpMessages(200);
-  std::printf("     restore and first frames: %.0f ms\n", Seconds(start) * 1e3);
   const std::vector<uint8_t> restored = s.SavedState();
   const int32_t restoredCount = restored.size() >= at + 4 ? IntAt(restored, at) : 0;
   ctx.Check(restoredCount == kNodes, "and saves it back with all its nodes (" + std::to_string(restoredCount) + ")");
@@ -122,11 +122,8 @@ TARVO_EDITOR_SCENARIO(crowded_curve) {
     if (p[2] > 180 && p[0] < 130) grabY = y;
   }
   if (!ctx.Check(grabY > 0, "a handle lies under x 345")) return;
-  start = std::chrono::steady_clock::now();
   Drag(ed, 345, grabY + 3, 345, grabY + 63);
   PumpMessages(300);
-  std::printf("     the drag and its frames: %.0f ms (wall clock under Wine, with 360 ms of pumping)\n",
-              Seconds(start) * 1e3);
   ctx.Check(Notices(s) >= 1, "the host sees edit notices for the drag");
   const std::vector<uint8_t> dragged = s.SavedState();
   ctx.Check(dragged != restored, "the drag changed the saved curve");
