@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #if !defined(__SSE2__)
 #error "The processor's loops need SSE2 (every x86-64 processor has it)"
@@ -42,8 +43,10 @@ void Fill(std::vector<TAlignedBuffer>& buffers, int channels, int size) {
   buffers.assign(static_cast<size_t>(channels), TAlignedBuffer(static_cast<size_t>(size), 0.0));
 }
 
+// All bits zero is +0.0.
 void Zero(std::vector<TAlignedBuffer>& buffers) {
-  for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0);
+  for (auto& b : buffers)
+    if (!b.empty()) std::memset(b.data(), 0, b.size() * sizeof(b[0]));
 }
 
 namespace baseline {
