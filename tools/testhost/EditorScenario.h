@@ -33,6 +33,25 @@ struct EditorScenarioContext {
   bool SaveEditorPicture(const std::string& name);
 };
 
+// The EQ curve's colour (58, 205, 253) as a capture of the window shows it.
+inline bool IsCurveColour(const uint8_t* p) { return p[2] > 180 && p[0] < 130; }
+
+// Pixels in the curve's colour in a rectangle of a capture.
+inline int CurvePixels(const kit::APIBitmap& shot, int l, int t, int r, int bottom) {
+  int n = 0;
+  for (int y = t; y < bottom; ++y)
+    for (int x = l; x < r; ++x) n += IsCurveColour(shot.At(x, y));
+  return n;
+}
+
+// The curve's edit notices ("Internal Change" reported with 0.0) the host
+// saw since the last call.
+inline int EditNotices(EditorSession& s) {
+  int n = 0;
+  for (const std::string& line : s.TakeEditGestures()) n += line == "perform 8 0.000";
+  return n;
+}
+
 using EditorScenarioBody = void (*)(EditorScenarioContext&);
 
 struct EditorScenarioRegistration {

@@ -69,23 +69,6 @@ std::vector<uint8_t> WithDenseCurve(const std::vector<uint8_t>& state, size_t at
   return out;
 }
 
-// Pixels in the curve's colour (58, 205, 253) in the plot.
-int CurvePixels(const kit::APIBitmap& shot) {
-  int n = 0;
-  for (int y = 54; y < 321; ++y)
-    for (int x = 24; x < 554; ++x) {
-      const uint8_t* p = shot.At(x, y);
-      n += p[2] > 180 && p[0] < 130;
-    }
-  return n;
-}
-
-int Notices(EditorSession& s) {
-  int n = 0;
-  for (const std::string& line : s.TakeEditGestures()) n += line == "perform 8 0.000";
-  return n;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -109,7 +92,7 @@ TARVO_EDITOR_SCENARIO(crowded_curve) {
   const int32_t restoredCount = restored.size() >= at + 4 ? IntAt(restored, at) : 0;
   ctx.Check(restoredCount == kNodes, "and saves it back with all its nodes (" + std::to_string(restoredCount) + ")");
   const kit::APIBitmap before = Capture(ed);
-  ctx.Check(CurvePixels(before) > 2000, "the window shows the crowded curve");
+  ctx.Check(CurvePixels(before, 24, 54, 554, 321) > 2000, "the window shows the crowded curve");
   ctx.SaveEditorPicture("crowded_curve_before");
   s.TakeEditGestures();
 
@@ -118,13 +101,12 @@ TARVO_EDITOR_SCENARIO(crowded_curve) {
   // pulls it 60 units down.
   int grabY = -1;
   for (int y = 54; y < 321 - 63 && grabY < 0; ++y) {
-    const uint8_t* p = before.At(345, y);
-    if (p[2] > 180 && p[0] < 130) grabY = y;
+    if (IsCurveColour(before.At(345, y))) grabY = y;
   }
   if (!ctx.Check(grabY > 0, "a handle lies under x 345")) return;
   Drag(ed, 345, grabY + 3, 345, grabY + 63);
   PumpMessages(300);
-  ctx.Check(Notices(s) >= 1, "the host sees edit notices for the drag");
+  ctx.Check(EditNotices(s) >= 1, "the host sees edit notices for the drag");
   const std::vector<uint8_t> dragged = s.SavedState();
   ctx.Check(dragged != restored, "the drag changed the saved curve");
   const kit::APIBitmap after = Capture(ed);

@@ -29,24 +29,6 @@ int Differing(const kit::APIBitmap& a, const kit::APIBitmap& b, int l, int t, in
   return n;
 }
 
-// Pixels in the curve's colour (58, 205, 253) in a rectangle.
-int CurvePixels(const kit::APIBitmap& shot, int l, int t, int r, int bottom) {
-  int n = 0;
-  for (int y = t; y < bottom; ++y)
-    for (int x = l; x < r; ++x) {
-      const uint8_t* p = shot.At(x, y);
-      n += p[2] > 180 && p[0] < 130;
-    }
-  return n;
-}
-
-// Edit notices ("Internal Change" reported with 0.0) the host saw since the last call.
-int Notices(EditorSession& s) {
-  int n = 0;
-  for (const std::string& line : s.TakeEditGestures()) n += line == "perform 8 0.000";
-  return n;
-}
-
 }  // namespace
 
 TARVO_EDITOR_SCENARIO(eq_edges) {
@@ -88,7 +70,7 @@ TARVO_EDITOR_SCENARIO(eq_edges) {
   // centre follows the mouse: 100 up gives y 221.5.
   Drag(ed, 557, 324, 557, 224);
   PumpMessages(100);
-  const int notices = Notices(s);
+  const int notices = EditNotices(s);
   std::printf("     edit notices of the drag grabbed outside the plot: %d\n", notices);
   ctx.Check(notices == 8, "the drag grabbed outside the plot moves the node: the host sees 8 edit notices");
   const kit::APIBitmap moved = Capture(ed);
