@@ -24,23 +24,3 @@ std::unique_ptr<TPointList> TCurveSmoother::ChaikinPass(std::unique_ptr<TPointLi
   out->Add(new TCurvePoint(*list->Get(n - 1)));
   return out;
 }
-
-void TCurveSmoother::Smooth(std::vector<TCurvePoint>& line, std::vector<TCurvePoint>& scratch, float smoothness_,
-                            int32_t iterations_) {
-  const float t = static_cast<float>(static_cast<double>(smoothness_) * 0.4 + 0.05);
-  const float s = 1.0f - t;
-  for (int32_t i = 0; i < iterations_ && !line.empty(); ++i) {
-    const size_t n = line.size();
-    scratch.clear();
-    scratch.reserve(2 * n);
-    scratch.push_back(line[0]);
-    for (size_t k = 0; k + 1 < n; ++k) {
-      const TCurvePoint& p = line[k];
-      const TCurvePoint& q = line[k + 1];
-      scratch.push_back(TCurvePoint{p.x * s + q.x * t, p.y * s + q.y * t});
-      scratch.push_back(TCurvePoint{q.x * s + p.x * t, q.y * s + p.y * t});
-    }
-    scratch.push_back(line[n - 1]);
-    line.swap(scratch);
-  }
-}

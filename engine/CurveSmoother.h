@@ -37,14 +37,7 @@ public:
   // points stay where they are. Consumes the input list.
   static std::unique_ptr<TPointList> ChaikinPass(std::unique_ptr<TPointList> list, float t);
 
-  // The same smoothing on plain values, for callers that trace often: `line`
-  // (the control points on entry) becomes the smoothed line, point for point
-  // what GetSmoothedPoints gives; `scratch` is working space. Two buffers
-  // instead of one allocation per point.
-  static void Smooth(std::vector<TCurvePoint>& line, std::vector<TCurvePoint>& scratch, float smoothness,
-                     int32_t iterations);
-
-  // The same smoothing again, point for point, handed to sink(const Point*
+  // The same smoothing, point for point, handed to sink(const Point*
   // points, size_t count) a run of points at a time, in order, instead of
   // stored: the passes run as a cascade in which the points go through all
   // of them in small chunks. A dense curve smooths

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -371,10 +372,11 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
 
       // Every point and every handle, as drawn before any was left out.
       g->StartLayer(eq, eq->GetRECT());
+      TCurveSmoother smoother(0.5f, spline ? 5 : 0);
+      for (const kit::IRECT& r : eq->handleRects) smoother.points.Add(new TCurvePoint{r.MW(), r.MH()});
+      const std::unique_ptr<TPointList> smoothed = smoother.GetSmoothedPoints();
       std::vector<TCurvePoint> line;
-      for (const kit::IRECT& r : eq->handleRects) line.push_back(TCurvePoint{r.MW(), r.MH()});
-      std::vector<TCurvePoint> scratch;
-      if (spline) TCurveSmoother::Smooth(line, scratch, 0.5f, 5);
+      for (int k = 0; k < smoothed->Count(); ++k) line.push_back(*smoothed->Get(k));
       for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         if (!spline || i == 0) g->PathMoveTo(line[i].x, line[i].y);
         g->PathLineTo(line[i + 1].x, line[i + 1].y);

@@ -366,12 +366,14 @@ TEST(EQCurveCompute, SmoothedStraightLineFollowsTheLine) {
 TEST(EQCurveCompute, SmoothedTraceIsTheWholeSmoothedLinesTraceExactly) {
   // Rows by nearest band, halves away from zero, over the stored line.
   const auto reference = [](const TEQNodeList& nodes, bool logLevel, TBandTrace& out) {
-    std::vector<TCurvePoint> line, scratch;
+    TCurveSmoother smoother(TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
     for (int k = 0; k < nodes.Count(); ++k) {
       const TEQNode& n = *nodes.Get(k);
-      line.push_back({static_cast<float>(n.band), logLevel ? n.gain : TEQCurve::AmpFromDB(n.gain)});
+      smoother.points.Add(new TCurvePoint{static_cast<float>(n.band), logLevel ? n.gain : TEQCurve::AmpFromDB(n.gain)});
     }
-    TCurveSmoother::Smooth(line, scratch, TCurveSmoother::kDefaultSmoothness, TCurveSmoother::kDefaultIterations);
+    const std::unique_ptr<TPointList> smoothed = smoother.GetSmoothedPoints();
+    std::vector<TCurvePoint> line;
+    for (int k = 0; k < smoothed->Count(); ++k) line.push_back(*smoothed->Get(k));
     const auto row = [](float x, int& r) {
       if (!(x > -0.5f && x < kLastBand + 0.5f)) return false;
       r = static_cast<int>(std::round(x));

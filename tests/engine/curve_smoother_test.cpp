@@ -115,10 +115,10 @@ Points Ramble(int n) {
   return out;
 }
 
-// The curve model's tracer and the display smooth with the buffer and the
-// streamed forms: they must give the listed form's points exactly, bit for
-// bit, for every smoothness and count.
-TEST(CurveSmoother, BufferAndStreamedFormsGiveTheListFormsPointsExactly) {
+// The curve model's tracer and the display smooth with the streamed form:
+// it must give the listed form's points exactly, bit for bit, in order, for
+// every smoothness and count.
+TEST(CurveSmoother, StreamedFormGivesTheListFormsPointsExactly) {
   const Points inputs[] = {{},
                            {{3, 4}},
                            {{0, 0}, {264, 0}},
@@ -130,15 +130,7 @@ TEST(CurveSmoother, BufferAndStreamedFormsGiveTheListFormsPointsExactly) {
       for (const Points& in : inputs) {
         TCurveSmoother smoother(smoothness, iterations);
         Fill(smoother, in);
-        std::vector<TCurvePoint> line;
-        for (const auto& [x, y] : in) line.push_back({x, y});
-        std::vector<TCurvePoint> scratch;
-        TCurveSmoother::Smooth(line, scratch, smoothness, iterations);
-        Points got;
-        for (const TCurvePoint& p : line) got.emplace_back(p.x, p.y);
         const Points listed = ToPoints(*smoother.GetSmoothedPoints());
-        EXPECT_EQ(got, listed) << smoothness << " " << iterations;
-        // And the streamed form, in the same order.
         std::vector<TCurvePoint> control;
         for (const auto& [x, y] : in) control.push_back({x, y});
         Points streamed;
@@ -146,6 +138,6 @@ TEST(CurveSmoother, BufferAndStreamedFormsGiveTheListFormsPointsExactly) {
                                    [&streamed](const TCurvePoint* points, size_t n) {
                                      for (size_t k = 0; k < n; ++k) streamed.emplace_back(points[k].x, points[k].y);
                                    });
-        EXPECT_EQ(streamed, listed) << smoothness << " " << iterations << " streamed";
+        EXPECT_EQ(streamed, listed) << smoothness << " " << iterations;
       }
 }
