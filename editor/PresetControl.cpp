@@ -12,6 +12,7 @@
 #include "engine/EQCurve.h"
 #include "kit/core/FileUTF8.h"
 #include "kit/core/PresetFiles.h"
+#include "kit/core/TextUTF8.h"
 #include "kit/graphics/IGraphics.h"
 #include "plugin/Tarvo.h"
 
@@ -35,10 +36,7 @@ float RoundToHundredth(float v) { return std::round(v / 0.01f) * 0.01f; }
 // The message text cut to kMaxMessageLength bytes without splitting a
 // character.
 std::string CutMessage(std::string text) {
-  if (text.size() <= kMaxMessageLength) return text;
-  std::size_t end = kMaxMessageLength;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  text.resize(kit::UTF8CutLength(text.data(), text.size(), kMaxMessageLength));
   return text;
 }
 

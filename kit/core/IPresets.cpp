@@ -7,6 +7,7 @@
 
 #include "kit/core/Base64.h"
 #include "kit/core/IPluginBase.h"
+#include "kit/core/TextUTF8.h"
 
 namespace kit {
 
@@ -23,12 +24,7 @@ bool HasChunkHeaderTag(const IByteChunk& chunk, int pos) {
   return chunk.Get(&tag, pos) >= 0 && tag == kChunkHeaderTag;
 }
 
-void IPreset::SetName(const char* name) {
-  size_t len = 0;
-  while (name && len < kMaxPresetNameLen && name[len] != '\0') ++len;
-  if (len > 0) std::memcpy(mName, name, len);
-  mName[len] = '\0';
-}
+void IPreset::SetName(const char* name) { CopyUTF8(mName, sizeof mName, name); }
 
 IPreset* IPresetStore::FirstUninitialized() {
   for (IPreset& p : mPresets)

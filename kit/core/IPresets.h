@@ -40,7 +40,8 @@ struct IPreset {
   char mName[kMaxPresetNameLen + 1] = "empty";
   IByteChunk mChunk;  // a state chunk
 
-  // Copies name (nullptr counts as empty), cut to kMaxPresetNameLen bytes.
+  // Copies name (nullptr counts as empty), cut to kMaxPresetNameLen bytes
+  // without leaving part of a UTF-8 character.
   void SetName(const char* name);
 };
 

@@ -7,6 +7,7 @@
 #include "kit/core/FileUTF8.h"
 #include "kit/core/IPluginBase.h"
 #include "kit/core/IPresets.h"
+#include "kit/core/TextUTF8.h"
 
 namespace kit {
 
@@ -62,19 +63,11 @@ bool GetBEFloat(const IByteChunk& in, int pos, float& f) {
   return true;
 }
 
-// The zero-filled 28-byte name field for a name, cut to 27 bytes at the
-// start of a UTF-8 character, so that no character is left in part.
+// The zero-filled 28-byte name field for a name, cut to 27 bytes without
+// leaving part of a character.
 void PutProgramName(IByteChunk& out, const char* name) {
   char field[kNameSize] = {};
-  const char* text = name ? name : "";
-  constexpr std::size_t kLongest = kNameSize - 1;
-  std::size_t len = strnlen(text, kLongest + 1);
-  if (len > kLongest) {
-    len = kLongest;
-    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80)
-      --len;
-  }
-  std::memcpy(field, text, len);
+  CopyUTF8(field, kNameSize, name);
   out.PutBytes(field, kNameSize);
 }
 

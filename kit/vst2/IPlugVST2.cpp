@@ -9,6 +9,7 @@
 
 #include "kit/core/IPluginBase.h"
 #include "kit/core/IPresets.h"
+#include "kit/core/TextUTF8.h"
 
 namespace kit {
 
@@ -16,13 +17,10 @@ using namespace vst2;
 
 namespace {
 
-// Copies text into a host buffer of maxLen bytes (terminator included).
+// Copies text into a host buffer of maxLen bytes (terminator included), cut
+// without leaving part of a UTF-8 character.
 void CopyString(void* dst, const char* src, int maxLen) {
-  char* out = static_cast<char*>(dst);
-  if (!out || maxLen <= 0) return;
-  const size_t len = src ? std::min(std::strlen(src), static_cast<size_t>(maxLen - 1)) : 0;
-  if (len) std::memcpy(out, src, len);
-  out[len] = '\0';
+  if (maxLen > 0) CopyUTF8(static_cast<char*>(dst), static_cast<size_t>(maxLen), src);
 }
 
 IPlugVST2* FromEffect(AEffect* effect) { return effect ? static_cast<IPlugVST2*>(effect->object) : nullptr; }

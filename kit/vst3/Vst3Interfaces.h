@@ -484,7 +484,7 @@ static_assert(sizeof(ContextMenuItem) == 264);
 // Text helpers for the fixed-size fields: bounded copies that zero-fill the
 // rest of the field and always leave a terminator.
 
-// 8-bit text into an 8-bit field.
+// UTF-8 text into an 8-bit field; a character that does not fit is dropped whole.
 void CopyField(char8* dst, size_t size, const char* src);
 // UTF-8 text into a UTF-16 field; characters that do not fit are dropped.
 void CopyField(char16* dst, size_t size, const char* src);

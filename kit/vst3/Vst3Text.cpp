@@ -1,14 +1,15 @@
 #include "kit/vst3/Vst3Interfaces.h"
 
+#include <cstring>
+
+#include "kit/core/TextUTF8.h"
+
 namespace kit::vst3 {
 
 void CopyField(char8* dst, size_t size, const char* src) {
   if (size == 0) return;
-  size_t i = 0;
-  if (src) {
-    for (; i + 1 < size && src[i] != '\0'; ++i) dst[i] = src[i];
-  }
-  std::memset(dst + i, 0, size - i);
+  const size_t n = CopyUTF8(dst, size, src);
+  std::memset(dst + n, 0, size - n);
 }
 
 namespace {

@@ -301,4 +301,42 @@ TEST(PresetList, NamesFromTheListAreCutTo255) {
   EXPECT_EQ(std::string(plug.GetPresetName(0)), std::string(255, 'n'));
 }
 
+TEST(PresetStore, NamesAreCutTo255BytesWithoutSplittingACharacter) {
+  // Names of 2-, 3- and 4-byte characters across byte 255, from every way a
+  // name reaches a record: a rename, a preset list, a default and a blob.
+  const std::string e2 = "\xC3\xA9", e3 = "\xE2\x82\xAC", e4 = "\xF0\x9F\x8E\xB5";
+  const struct {
+    std::string name;
+    std::string want;
+  } cases[] = {
+      {std::string(255, 'n') + "x", std::string(255, 'n')},
+      {std::string(254, 'n') + e2, std::string(254, 'n')},
+      {std::string(253, 'n') + e2 + "x", std::string(253, 'n') + e2},
+      {std::string(253, 'n') + e3, std::string(253, 'n')},
+      {std::string(254, 'n') + e3, std::string(254, 'n')},
+      {std::string(252, 'n') + e4 + e4, std::string(252, 'n')},
+      {std::string(251, 'n') + e4 + e4, std::string(251, 'n') + e4},
+      {e2 + e3 + e4, e2 + e3 + e4},
+  };
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  const std::string blob = kit::Base64Encode(bytes, 4);
+  for (const auto& c : cases) {
+    StatePlug plug;
+    plug.MakeDefaultPreset(c.name.c_str(), 1);
+    EXPECT_EQ(std::string(plug.GetPresetName(0)), c.want) << "default preset, " << c.name.size();
+    plug.MakePresetFromBlob(c.name.c_str(), blob.c_str(), 4);
+    EXPECT_EQ(std::string(plug.GetPresetName(1)), c.want) << "blob, " << c.name.size();
+    plug.MakeDefaultPreset("Default", 5);
+    ASSERT_TRUE(plug.RestorePreset(2));
+    plug.ModifyCurrentPreset(c.name.c_str());
+    EXPECT_EQ(std::string(plug.GetPresetName(2)), c.want) << "rename, " << c.name.size();
+
+    kit::IByteChunk list;
+    list.PutStr(c.name);
+    list.Put<uint8_t>(0);
+    plug.UnserializePresets(list, 0);
+    EXPECT_EQ(std::string(plug.GetPresetName(0)), c.want) << "preset list, " << c.name.size();
+  }
+}
+
 }  // namespace

@@ -192,6 +192,46 @@ TEST_F(Vst2Wrapper, ProgramNamesAreCutToTheInterfaceLimit) {
   EXPECT_EQ(Dispatch(effect, effGetProgramNameIndexed, 0, 0, nullptr), 0);
 }
 
+TEST_F(Vst2Wrapper, HostTextsAreCutWithoutSplittingACharacter) {
+  // Each text the host reads back through the dispatcher, made too long for
+  // its buffer with a multi-byte character across the limit: the character
+  // is dropped whole, never left as a lone lead byte.
+  const std::string e2 = "\xC3\xA9", e3 = "\xE2\x82\xAC", e4 = "\xF0\x9F\x8E\xB5";
+  const std::string programName = std::string(22, 'a') + e2 + e2 + e2;
+  std::string renamed = programName;
+  Dispatch(effect, effSetProgramName, 0, 0, renamed.data());
+  const std::string paramName = std::string(29, 'n') + e3;
+  plug->GetParam(2)->InitBool(paramName.c_str(), false, "", IParam::kFlagCannotAutomate);
+  const std::string display = std::string(28, 'd') + e4;
+  plug->GetParam(1)->SetDisplayText(1.0, display.c_str());
+  const std::string label = std::string(30, 'l') + e2;
+  plug->GetParam(0)->InitDouble("Gain", 0.0, -60.0, 12.0, 0.1, label.c_str());
+
+  struct Case {
+    int32_t opcode;
+    int index;
+    size_t limit; // the host's buffer, terminator included
+    std::string want;
+  };
+  const Case cases[] = {
+      {effGetProgramName, 0, kVstMaxProgNameLen, std::string(22, 'a')},
+      {effGetProgramNameIndexed, 0, kVstMaxProgNameLen, std::string(22, 'a')},
+      {effGetParamName, 2, kVstExtMaxParamStrLen, std::string(29, 'n')},
+      {effGetParamDisplay, 1, kVstExtMaxParamStrLen, std::string(28, 'd')},
+      {effGetParamLabel, 0, kVstExtMaxParamStrLen, std::string(30, 'l')},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    std::memset(buf, 'x', sizeof buf);
+    Dispatch(effect, c.opcode, c.index, 0, buf);
+    EXPECT_EQ(std::string(buf), c.want) << "opcode " << c.opcode;
+    EXPECT_EQ(std::string(buf + c.limit, sizeof buf - c.limit), std::string(sizeof buf - c.limit, 'x'))
+        << "opcode " << c.opcode << ": nothing written past the host's buffer";
+  }
+  // The store keeps the whole name; only the host's copy is cut.
+  EXPECT_EQ(std::string(plug->GetPresetName(0)), programName);
+}
+
 TEST_F(Vst2Wrapper, SetProgramRestoresThePresetAndIgnoresValuesOutsideTheStore) {
   EXPECT_EQ(Dispatch(effect, effSetProgram, 0, 2), 0);
   EXPECT_EQ(Dispatch(effect, effGetProgram), 2);

@@ -27,6 +27,13 @@ TEST(Vst3Text, FieldsAreCutTerminatedAndZeroFilled) {
   EXPECT_EQ(std::string(narrow, 8), std::string("abc\0\0\0\0\0", 8));
   v3::CopyField(narrow, "abcdefghij");
   EXPECT_EQ(std::string(narrow), "abcdefg");
+  // A character that does not fit is dropped whole, not left as a lead byte.
+  for (const char* cut : {"abcdef\xC3\xA9", "abcde\xE2\x82\xAC", "abcdef\xF0\x9F\x8E\xB5"}) {
+    std::memset(narrow, 'x', sizeof narrow);
+    v3::CopyField(narrow, cut);
+    const std::string want = std::string(cut).substr(0, std::string(cut).find_first_of("\xC3\xE2\xF0"));
+    EXPECT_EQ(std::string(narrow, 8), want + std::string(8 - want.size(), '\0')) << cut;
+  }
 
   struct Case {
     const char* utf8;
