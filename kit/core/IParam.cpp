@@ -1,10 +1,11 @@
 #include "kit/core/IParam.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kit/core/TextNumber.h"
 
 namespace kit {
 
@@ -140,13 +141,12 @@ bool IParam::MapDisplayText(const std::string& text, double* value) const {
 
 bool IParam::StringToValue(const std::string& text, double* value) const {
   if (MapDisplayText(text, value)) return true;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(begin, &end);
-  // A text that reads as no finite number ("nan", "inf", "-infinity") is no value.
-  if (end == begin || errno == ERANGE || !std::isfinite(v)) return false;
-  if (value) *value = v;
+  // The reader of the editor's fields: a decimal comma is taken, a number
+  // beyond a double reads as the largest one. Text that begins with no
+  // finite number ("abc", "nan", "inf") is no value.
+  double v = 0.0;
+  if (!ReadLeadingFiniteNumber(text.c_str(), &v)) return false;
+  if (value) *value = Constrain(v);
   return true;
 }
 

@@ -89,8 +89,11 @@ public:
   const char* GetDisplayTextAtIdx(int idx, double* value = nullptr) const;
   // Finds the value whose display text equals text. False when none does.
   bool MapDisplayText(const std::string& text, double* value) const;
-  // Reads text typed by a user or sent by a host: a display text, or a
-  // finite number. Returns false (value untouched) when it is neither.
+  // Reads text sent by a host: a display text, or the finite number the text
+  // begins with, read as the editor's fields read typed numbers (leading
+  // blanks skipped, a comma taken as the decimal point, whatever follows the
+  // number ignored) and held to the range (stepped and clamped like every
+  // set). Returns false (value untouched) when it is neither.
   bool StringToValue(const std::string& text, double* value) const;
 
   // --- Declaration ----------------------------------------------------------

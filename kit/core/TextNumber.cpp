@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -50,11 +51,11 @@ bool BeyondLargest(const char* begin, const char* end) {
   return power + exponent > 0;
 }
 
-} // namespace
-
-double ReadLeadingNumber(const char* str) {
+// Reads the number at the start of str into value; false (value untouched)
+// when str does not begin with one.
+bool ReadLeading(const char* str, double& value) {
   if (!str)
-    return 0.0;
+    return false;
   while (*str == ' ' || *str == '\t')
     ++str;
   if (*str == '+')
@@ -63,15 +64,34 @@ double ReadLeadingNumber(const char* str) {
   std::replace(text.begin(), text.end(), ',', '.');
   const char* begin = text.c_str();
   const char* end = begin + text.size();
-  double value = 0.0;
-  const auto result = std::from_chars(begin, end, value);
+  double read = 0.0;
+  const auto result = std::from_chars(begin, end, read);
   if (result.ec == std::errc::result_out_of_range) {
     const double sign = *begin == '-' ? -1.0 : 1.0;
-    return BeyondLargest(begin, result.ptr) ? sign * std::numeric_limits<double>::max() : sign * 0.0;
+    value = BeyondLargest(begin, result.ptr) ? sign * std::numeric_limits<double>::max() : sign * 0.0;
+    return true;
   }
   if (result.ec != std::errc())
-    return 0.0;
+    return false;
+  value = read;
+  return true;
+}
+
+} // namespace
+
+double ReadLeadingNumber(const char* str) {
+  double value = 0.0;
+  ReadLeading(str, value);
   return value;
+}
+
+bool ReadLeadingFiniteNumber(const char* str, double* value) {
+  double read = 0.0;
+  if (!ReadLeading(str, read) || !std::isfinite(read))
+    return false;
+  if (value)
+    *value = read;
+  return true;
 }
 
 } // namespace kit

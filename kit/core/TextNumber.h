@@ -12,4 +12,10 @@ namespace kit {
 // "inf" read as what they name, which callers refuse.
 double ReadLeadingNumber(const char* str);
 
+// The same reading for text that may be refused: true with the number when
+// the text begins with a finite one (a number beyond a double counts, read as
+// above); false, value untouched, when the text does not begin with a number
+// or begins with "nan" or "inf".
+bool ReadLeadingFiniteNumber(const char* str, double* value);
+
 } // namespace kit

@@ -12,6 +12,7 @@
 #include "kit/graphics/ITextEntryControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -189,8 +190,12 @@ void IGraphics::SetControlValueAfterTextEdit(const char* str) {
     return;
   if (const IParam* pParam = pControl->GetParam(valIdx)) {
     double value = 0.0;
-    if (!pParam->MapDisplayText(str ? str : "", &value))
+    if (!pParam->MapDisplayText(str ? str : "", &value)) {
       value = ReadLeadingNumber(str);
+      // "nan" and "inf" name no value, as for a host's text: nothing is set.
+      if (!std::isfinite(value))
+        return;
+    }
     value = pParam->Constrain(value);
     pControl->SetValueFromUserInput(pParam->ToNormalized(value), valIdx);
   } else {

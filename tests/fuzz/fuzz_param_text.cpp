@@ -2,8 +2,10 @@
 // parameter's own reader, the VST2 string-to-parameter call and the VST3
 // value-by-string call, for every parameter of Tarvo. The first byte
 // chooses the parameter, the rest (up to 127 bytes) is the text. A text that
-// is taken gives a finite value; the parameter stays inside its range and
-// the plug-in's state stays finite.
+// is taken gives a finite value inside the range, the number the editor's
+// fields read from the same text; a refused text changes nothing; the
+// parameter stays inside its range and the plug-in's state stays finite.
+#include "kit/core/TextNumber.h"
 #include "kit/vst2/IPlugVST2.h"
 #include "kit/vst3/IPlugVST3.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -37,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kit::IParam& param = *plug2->GetParam(idx);
 
   double v = 0.0;
-  if (param.StringToValue(text, &v)) FUZZ_CHECK(std::isfinite(v));
+  if (param.StringToValue(text, &v)) {
+    FUZZ_CHECK(std::isfinite(v) && v >= param.GetMin() && v <= param.GetMax());
+    // A number is read as the editor's fields read it (a display text
+    // aside): the same value, held to the range.
+    double named = 0.0;
+    if (!param.MapDisplayText(text, &named)) FUZZ_CHECK(v == param.Constrain(kit::ReadLeadingNumber(text.c_str())));
+  }
 
   // VST3: the text arrives as UTF-16 (each byte taken as one code unit).
   kit::vst3::String128 wide{};
@@ -48,9 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // VST2: the text is set and the plug-in's hook runs.
   const std::string terminated = text.c_str();  // up to the first NUL
-  effect->dispatcher(effect, kit::vst2::effString2Parameter, idx, 0, const_cast<char*>(terminated.c_str()), 0.f);
+  const double before = param.Value();
+  const intptr_t taken =
+      effect->dispatcher(effect, kit::vst2::effString2Parameter, idx, 0, const_cast<char*>(terminated.c_str()), 0.f);
   const double value = param.Value();
   FUZZ_CHECK(std::isfinite(value) && value >= param.GetMin() && value <= param.GetMax());
+  // Refused text changes nothing.
+  if (!taken) FUZZ_CHECK(value == before);
   {
     auto lock = plug2->LockCurve();
     fuzz::CheckCurve(*plug2->curve);

@@ -295,6 +295,24 @@ TEST_F(CaptionTest, RealParametersPromptWithATextEntryOfNumbers) {
   EXPECT_DOUBLE_EQ(dlg.GetParam(0)->Value(), before);
 }
 
+TEST_F(CaptionTest, AnEntryThatNamesNoFiniteNumberSetsNothing) {
+  // "nan" and "inf" cannot be typed into a number entry; when such a text
+  // reaches the commit all the same, it is refused as a host's text is.
+  dlg.GetParam(0)->Set(2.5);
+  SendValues();
+  for (const char* text : {"inf", "-inf", "nan", "Infinity"}) {
+    g.Click(330, 17);
+    ASSERT_TRUE(g.TextEntryIsShown());
+    dlg.log.clear();
+    const size_t hooks = dlg.hookCalls.size();
+    g.SetControlValueAfterTextEdit(text);
+    EXPECT_FALSE(g.TextEntryIsShown()) << text;
+    EXPECT_DOUBLE_EQ(dlg.GetParam(0)->Value(), 2.5) << text;
+    EXPECT_EQ(dlg.log, std::vector<std::string>{}) << text;
+    EXPECT_EQ(dlg.hookCalls.size(), hooks) << text;
+  }
+}
+
 TEST_F(CaptionTest, ListParametersPromptWithAMenuOfTheirNames) {
   dlg.GetParam(1)->Set(1.0);
   SendValues();

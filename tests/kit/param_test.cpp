@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "kit/core/IParam.h"
 
@@ -115,9 +116,37 @@ TEST(IParam, NormaliseIsLinearAndRoundTrips) {
   EXPECT_TRUE(p.StringToValue("-12.5", &typed));
   EXPECT_DOUBLE_EQ(typed, -12.5);
   EXPECT_FALSE(p.StringToValue("abc", &typed));
-  for (const char* notFinite : {"nan", "inf", "-INF", "infinity", "1e999"}) {
+  for (const char* notFinite : {"nan", "inf", "-INF", "infinity"}) {
     typed = 7;
     EXPECT_FALSE(p.StringToValue(notFinite, &typed)) << notFinite;
     EXPECT_EQ(typed, 7);
+  }
+}
+
+TEST(IParam, HostTextIsReadAsTheEditorsFieldsReadTypedNumbers) {
+  // What a host sends as text: a number beyond the range is held to the
+  // range's end, a comma is a decimal point, the rest after the number is
+  // ignored; text that begins with no finite number is refused and leaves
+  // the value as it was.
+  IParam p;
+  p.InitDouble("Range Max", 15.0, 0.0, 60.0, 0.1, "dB");
+  struct Case {
+    const char* text;
+    bool taken;
+    double value;
+  };
+  const std::string huge = "1" + std::string(400, '0');
+  const Case cases[] = {
+      {"1e999", true, 60.0},  {"-1e999", true, 0.0},   {huge.c_str(), true, 60.0}, {"99", true, 60.0},
+      {"7,5", true, 7.5},     {"7.5", true, 7.5},      {"7.5 dB", true, 7.5},      {"  7,5dB", true, 7.5},
+      {"\t+20", true, 20.0},  {"1e-999", true, 0.0},   {".5", true, 0.5},          {"-3", true, 0.0},
+      {"nan", false, 0.0},    {"inf", false, 0.0},     {"-inf", false, 0.0},       {"Infinity", false, 0.0},
+      {"", false, 0.0},       {"   ", false, 0.0},     {"abc", false, 0.0},        {"dB 7", false, 0.0},
+      {",", false, 0.0},      {"+", false, 0.0},
+  };
+  for (const Case& c : cases) {
+    double v = -42.0;
+    EXPECT_EQ(p.StringToValue(c.text, &v), c.taken) << "'" << c.text << "'";
+    EXPECT_DOUBLE_EQ(v, c.taken ? c.value : -42.0) << "'" << c.text << "'";
   }
 }

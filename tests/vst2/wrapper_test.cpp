@@ -416,6 +416,30 @@ TEST_F(Vst2Wrapper, StringToParameter) {
   EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(Vst2Wrapper, StringToParameterReadsNumbersAsTheEditorsFieldsDo) {
+  // "Output Gain Level", -60 .. 12 dB, at 0 dB before each text.
+  struct Case {
+    const char* text;
+    intptr_t result;
+    double value;
+  };
+  const Case cases[] = {
+      {"1e999", 1, 12.0}, {"-1e999", 1, -60.0}, {"7,5", 1, 7.5},      {"7.5", 1, 7.5},
+      {"-7,5 dB", 1, -7.5}, {" 3", 1, 3.0},    {"nan", 0, 0.0},      {"inf", 0, 0.0},
+      {"-inf", 0, 0.0},   {"", 0, 0.0},        {"abc", 0, 0.0},      {" ", 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    plug->GetParam(0)->Set(0.0);
+    TakeLog();
+    std::string text = c.text;
+    EXPECT_EQ(Dispatch(effect, effString2Parameter, 0, 0, text.data()), c.result) << "'" << c.text << "'";
+    EXPECT_DOUBLE_EQ(plug->GetParam(0)->Value(), c.value) << "'" << c.text << "'";
+    // A refused text changes nothing: no hook runs.
+    EXPECT_EQ(TakeLog(), c.result ? std::vector<std::string>{"param 0 Host"} : std::vector<std::string>{})
+        << "'" << c.text << "'";
+  }
+}
+
 // --- Events, channels, identity ------------------------------------------------------------
 
 TEST_F(Vst2Wrapper, EventsReachTheMidiHookAndTheEditorQueue) {

@@ -130,6 +130,31 @@ TEST(Vst3Wrapper, PublishesThePluginParametersThenPresetAndBypass) {
   EXPECT_DOUBLE_EQ(w.Controller()->normalizedParamToPlain(0, 0.25), 0.5);
 }
 
+TEST(Vst3Wrapper, ValueByStringReadsNumbersAsTheEditorsFieldsDo) {
+  // "Gain", 0 .. 2: a number beyond the range gives its end, a comma is a
+  // decimal point; refused text leaves the caller's value alone.
+  Wrapped w;
+  struct Case {
+    const char16_t* text;
+    v3::tresult result;
+    double normalized;
+  };
+  const Case cases[] = {
+      {u"1e999", v3::kResultOk, 1.0},  {u"-1e999", v3::kResultOk, 0.0}, {u"1,5", v3::kResultOk, 0.75},
+      {u"1.5", v3::kResultOk, 0.75},   {u"1,5 x", v3::kResultOk, 0.75}, {u" 0,5", v3::kResultOk, 0.25},
+      {u"nan", v3::kResultFalse, -1},  {u"inf", v3::kResultFalse, -1},  {u"-inf", v3::kResultFalse, -1},
+      {u"", v3::kResultFalse, -1},     {u"abc", v3::kResultFalse, -1},  {u"  ", v3::kResultFalse, -1},
+  };
+  for (const Case& c : cases) {
+    v3::String128 text{};
+    for (size_t i = 0; c.text[i] && i < 127; ++i) text[i] = c.text[i];
+    v3::ParamValue v = -1;
+    EXPECT_EQ(w.Controller()->getParamValueByString(TestPlug::kGain, text, v), c.result)
+        << v3::FieldToUtf8(text, 128);
+    EXPECT_DOUBLE_EQ(v, c.normalized) << v3::FieldToUtf8(text, 128);
+  }
+}
+
 // --- Processing ------------------------------------------------------------------------
 
 TEST(Vst3Wrapper, ParameterChangesApplyBeforeTheBlockLastPointWins) {
