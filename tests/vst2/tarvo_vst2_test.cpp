@@ -251,6 +251,32 @@ TEST_F(TarvoVst2, FreshPlugInChunkIsHeaderAndDefaultState) {
   }
 }
 
+TEST_F(TarvoVst2, HostTextSetsTheRangeAsTheValueFieldsWould) {
+  // "Range Max" (0 .. 60 dB) and "Range Min" (-150 .. 0 dB) from text, each
+  // from its default: beyond the range gives the range's end, a comma is a
+  // decimal point, text naming no finite number keeps the default.
+  Dispatch(effect, effOpen);
+  struct Case {
+    int param;
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {kParamRangeMax, "1e999", 60.0},  {kParamRangeMin, "-1e999", -150.0}, {kParamRangeMax, "7,5", 7.5},
+      {kParamRangeMin, "-7,5 dB", -7.5}, {kParamRangeMax, "inf", 15.0},     {kParamRangeMin, "nan", -15.0},
+  };
+  for (const Case& c : cases) {
+    plug->GetParam(kParamRangeMax)->Set(15.0);
+    plug->GetParam(kParamRangeMin)->Set(-15.0);
+    plug->OnParamChange(kParamRangeMax);
+    plug->OnParamChange(kParamRangeMin);
+    std::string text = c.text;
+    Dispatch(effect, effString2Parameter, c.param, 0, text.data());
+    EXPECT_DOUBLE_EQ(plug->GetParam(c.param)->Value(), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(c.param == kParamRangeMax ? plug->rangeMax.load() : plug->rangeMin.load(), c.value) << c.text;
+  }
+}
+
 // A VST2 host sets parameters on a thread of its own, or on its process
 // thread between blocks: each range change is judged against the range in
 // force when it comes, in the order the host made it.
