@@ -1,6 +1,7 @@
 // The EQ curve control in the headless editor at draw scale 1 and 2, with a
-// smoothed curve of 50, 1,000 and 100,000 nodes (the last a dense
-// measurement export loaded as a band list):
+// smoothed curve of 50, 530, 1,000 and 100,000 nodes (the last a dense
+// measurement export loaded as a band list; 530 is the most nodes drawn
+// from every point and every handle, larger curves are crowded):
 // - recording the curve layer (and drawing the control's two layers): what
 //   a frame costs after the curve changed;
 // - one drag event end to end: the node moves, the curve model recomputes
@@ -72,7 +73,7 @@ kit::IGraphicsHeadless* OpenWithCurve(benchmark::State& state, Tarvo& plug) {
 void NodeArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"scale", "nodes"});
   for (int scale : {1, 2})
-    for (int nodes : {50, 1000, kDenseNodes}) b->Args({scale, nodes});
+    for (int nodes : {50, 530, 1000, kDenseNodes}) b->Args({scale, nodes});
 }
 
 void BM_EQCurveLayer(benchmark::State& state) {
@@ -89,8 +90,12 @@ void BM_EQCurveLayer(benchmark::State& state) {
   if (eq.curveRecordings - before != static_cast<int>(state.iterations()))
     state.SkipWithError("the curve layer was not recorded at every iteration");
   state.counters["curve points"] = 32.0 * static_cast<double>(state.range(1));
-  int drawn = 0;
-  for (bool v : TEQControl::VisibleHandles(eq.handleRects, g->GetTotalScale(), eq.selected)) drawn += v;
+  // A crowded curve leaves out handles hidden under later ones.
+  int drawn = static_cast<int>(eq.handleRects.size());
+  if (state.range(1) > static_cast<int>(eq.plotRect.W())) {
+    drawn = 0;
+    for (bool v : TEQControl::VisibleHandles(eq.handleRects, g->GetTotalScale(), eq.selected)) drawn += v;
+  }
   state.counters["handles drawn"] = drawn;
   plug.CloseWindow();
 }
@@ -153,7 +158,7 @@ BENCHMARK(BM_BandListLoad);
 const bool kSummary = [] {
   bench::AddSummary([](const bench::Results& r) {
     for (const char* name : {"BM_EQCurveLayer", "BM_EQDragEvent"}) {
-      for (int nodes : {50, 1000, kDenseNodes}) {
+      for (int nodes : {50, 530, 1000, kDenseNodes}) {
         const std::string base = std::string(name) + "/scale:";
         const std::string tail = "/nodes:" + std::to_string(nodes);
         const auto one = r.find(base + "1" + tail), two = r.find(base + "2" + tail);

@@ -413,24 +413,85 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   g.PathClear();
   if (count < 2) return;
 
+  // The line goes through the nodes' points, the handles sit on them. The
+  // buffers are kept from frame to frame: a dense curve has hundreds of
+  // thousands of nodes.
+  std::vector<TCurvePoint>& centres = centreBuffer;
+  centres.clear();
   handleRects.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const TEQNode& node = *nodes.Get(i);
     const float px = FreqToX(node.freq) + 0.5f;
     const float py = GainToY(node.gain) + 0.5f;
+    centres.push_back(TCurvePoint{px, py});
     handleRects.emplace_back(px - 3.5f, py - 3.5f, px + 3.5f, py + 3.5f);
   }
 
-  // The line through the handles' centres, smoothed or straight. Where a
-  // pixel column holds many of its points, each piece is drawn on its own
-  // (sharp turns would otherwise grow mitre spikes).
+  // A crowded curve (more nodes than the plot is units wide, a dense
+  // measurement) is drawn from fewer points and handles, where each would
+  // cover others; any other curve from every point and every handle.
+  const bool crowded = count > static_cast<int>(plotRect.W());
   const double scale = g.GetTotalScale();
-  // The buffers are kept from frame to frame: a dense curve has hundreds of
-  // thousands of handles.
-  std::vector<TCurvePoint>& centres = centreBuffer;
-  centres.clear();
-  for (const kit::IRECT& r : handleRects) centres.push_back(TCurvePoint{r.MW(), r.MH()});
-  // The smoothed line streams through the thinning, never stored whole.
+  if (crowded)
+    AddCrowdedLine(g, scale);
+  else if (splineCurves) {
+    // One polyline through every smoothed point.
+    bool first = true;
+    TCurveSmoother::SmoothEach(centres.data(), centres.size(), smoother.smoothness, smoother.iterations,
+                               [&g, &first](const TCurvePoint* points, std::size_t n) {
+                                 for (std::size_t i = 0; i < n; ++i) {
+                                   if (first)
+                                     g.PathMoveTo(points[i].x, points[i].y);
+                                   else
+                                     g.PathLineTo(points[i].x, points[i].y);
+                                   first = false;
+                                 }
+                               });
+  } else {
+    // A separate segment from each node to the next: no joins.
+    for (std::size_t i = 0; i + 1 < centres.size(); ++i) {
+      g.PathMoveTo(centres[i].x, centres[i].y);
+      g.PathLineTo(centres[i + 1].x, centres[i + 1].y);
+    }
+  }
+  kit::IStrokeOptions options;
+  options.mMiterLimit = 10.f;
+  g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
+
+  if (!crowded) {
+    for (std::size_t i = 0; i < handleRects.size(); ++i) {
+      const kit::IRECT& r = handleRects[i];
+      const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
+      g.FillCircle(static_cast<int>(i) == selected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
+      g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
+    }
+    return;
+  }
+  // A crowded curve skips the handles hidden under later ones and stamps the
+  // others from pictures of one handle recorded at a few sub-pixel
+  // positions: the handle is the same picture everywhere, and rasterizing
+  // thousands of circles takes far longer.
+  const std::vector<bool> visible = VisibleHandles(handleRects, scale, selected);
+  PrepareHandleStamps(g, scale);
+  for (std::size_t i = 0; i < handleRects.size(); ++i) {
+    if (!visible[i]) continue;
+    const kit::IRECT& r = handleRects[i];
+    const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
+    if (static_cast<int>(i) != selected) {
+      StampHandle(g, cx, cy, scale);
+      continue;
+    }
+    g.FillCircle(colours[6], cx, cy, 3.5f, nullptr);
+    g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
+  }
+}
+
+// The line of a crowded curve, smoothed or straight, through the column
+// thinning: where a pixel column holds many of its points, each piece is
+// drawn on its own (sharp turns would otherwise grow mitre spikes). The
+// smoothed line streams through the thinning, never stored whole.
+void TEQControl::AddCrowdedLine(kit::IGraphics& g, double scale) {
+  const std::vector<TCurvePoint>& centres = centreBuffer;
   std::vector<TCurvePoint>& line = lineBuffer;
   line.clear();
   TColumnThinner thinner(line, scale);
@@ -440,8 +501,7 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
   else
     thinner.Add(centres.data(), centres.size());
   thinner.Finish();
-  const bool dense = thinner.thinned;
-  if (splineCurves && !dense) {
+  if (splineCurves && !thinner.thinned) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (i == 0)
         g.PathMoveTo(line[i].x, line[i].y);
@@ -453,29 +513,6 @@ void TEQControl::RecordCurveLayer(kit::IGraphics& g) {
       g.PathMoveTo(line[i].x, line[i].y);
       g.PathLineTo(line[i + 1].x, line[i + 1].y);
     }
-  }
-  kit::IStrokeOptions options;
-  options.mMiterLimit = 10.f;
-  g.PathStroke(kit::IPattern(colours[5]), 2.f, options, nullptr);
-
-  const std::vector<bool> visible = VisibleHandles(handleRects, scale, selected);
-  // A crowded curve (more handles than the plot is units wide) stamps its
-  // handles from pictures of one handle recorded at a few sub-pixel
-  // positions: the handle is the same picture everywhere, and rasterizing
-  // thousands of circles takes far longer.
-  const bool stamped = count > static_cast<int>(plotRect.W());
-  if (stamped) PrepareHandleStamps(g, scale);
-  for (std::size_t i = 0; i < handleRects.size(); ++i) {
-    if (!visible[i]) continue;
-    const kit::IRECT& r = handleRects[i];
-    const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
-    const bool isSelected = static_cast<int>(i) == selected;
-    if (stamped && !isSelected) {
-      StampHandle(g, cx, cy, scale);
-      continue;
-    }
-    g.FillCircle(isSelected ? colours[6] : colours[0], cx, cy, 3.5f, nullptr);
-    g.DrawCircle(colours[5], cx, cy, 3.5f, nullptr, 1.f);
   }
 }
 

@@ -95,10 +95,11 @@ public:
   };
   static std::vector<FreqLine> FrequencyLines();
 
-  // Of the handles at these rectangles, drawn in order at this many device
-  // pixels per unit, those that are drawn: where handles crowd, one whose
-  // centre lies within the same quarter pixel as a later one's is hidden
-  // under it and skipped (the selected handle never is).
+  // Of a crowded curve's handles (more nodes than the plot is units wide) at
+  // these rectangles, drawn in order at this many device pixels per unit,
+  // those that are drawn: one whose centre lies within the same quarter
+  // pixel as a later one's is hidden under it and skipped (the selected
+  // handle never is). Every handle of any other curve is drawn.
   static std::vector<bool> VisibleHandles(const std::vector<kit::IRECT>& rects, double scale, int selectedIdx);
 
   // Recomputes the amplitude range and spans from rangeMaxDB / rangeMinDB,
@@ -164,6 +165,9 @@ private:
   void RecordGridLayer(kit::IGraphics& g);
   void DrawGainLine(kit::IGraphics& g, float gain, const kit::IColor& colour);
   void RecordCurveLayer(kit::IGraphics& g);
+  // The line of a crowded curve into the path, thinned where pixel columns
+  // crowd with its points.
+  void AddCrowdedLine(kit::IGraphics& g, double scale);
   // Stamped handles of crowded curves.
   static constexpr int kStampPhases = 8;  // positions per device pixel, each way
   void PrepareHandleStamps(kit::IGraphics& g, double scale);
@@ -171,8 +175,7 @@ private:
   std::vector<kit::ILayerPtr> handleStamps;
   kit::IColor stampFill, stampRing;
   int stampMargin = 0;
-  // The handles' centres and the curve line drawn through them, as last
-  // recorded.
+  // The nodes' points and a crowded curve's thinned line, as last recorded.
   std::vector<TCurvePoint> centreBuffer;
   std::vector<TCurvePoint> lineBuffer;
 

@@ -6,13 +6,18 @@
 #include "engine/BandTable.h"
 #include "engine/EQCurve.h"
 #include "kit/graphics/IGraphicsHeadless.h"
+#include "kit/graphics/IImageCodec.h"
 #include "plugin/Tarvo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -407,6 +412,140 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
       // Edge shades of a few single pixels at most.
       EXPECT_GT(inked, 5000);
       EXPECT_LT(differing, inked / 200);
+    }
+  }
+}
+
+// The curve layer drawn as plainly as can be: every node's point; the
+// smoothed point list of a fresh smoother as one polyline, or a separate
+// segment from each node to the next; one stroke; then every node's handle
+// in node order, the selected one filled in colour 6.
+kit::ILayerPtr DrawEveryPointAndHandle(kit::IGraphics& g, TEQControl& eq, const TEQNodeList& nodes) {
+  g.StartLayer(&eq, eq.GetRECT());
+  g.PathClear();
+  const int count = nodes.Count();
+  if (count >= 2) {
+    TCurveSmoother smoother(0.5f, 5);
+    std::vector<kit::IRECT> handles;
+    for (int i = 0; i < count; ++i) {
+      const float px = TEQControl::FreqToX(nodes.Get(i)->freq) + 0.5f;
+      const float py = eq.GainToY(nodes.Get(i)->gain) + 0.5f;
+      handles.emplace_back(px - 3.5f, py - 3.5f, px + 3.5f, py + 3.5f);
+      smoother.points.Add(new TCurvePoint{px, py});
+    }
+    if (eq.splineCurves) {
+      const std::unique_ptr<TPointList> smoothed = smoother.GetSmoothedPoints();
+      EXPECT_EQ(smoothed->Count(), 32 * count);
+      for (int k = 0; k < smoothed->Count(); ++k) {
+        const TCurvePoint& p = *smoothed->Get(k);
+        if (k == 0)
+          g.PathMoveTo(p.x, p.y);
+        else
+          g.PathLineTo(p.x, p.y);
+      }
+    } else {
+      for (int i = 0; i + 1 < count; ++i) {
+        g.PathMoveTo(smoother.points.Get(i)->x, smoother.points.Get(i)->y);
+        g.PathLineTo(smoother.points.Get(i + 1)->x, smoother.points.Get(i + 1)->y);
+      }
+    }
+    kit::IStrokeOptions options;
+    options.mMiterLimit = 10.f;
+    g.PathStroke(kit::IPattern(eq.colours[5]), 2.f, options, nullptr);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      const kit::IRECT& r = handles[i];
+      const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
+      g.FillCircle(static_cast<int>(i) == eq.selected ? eq.colours[6] : eq.colours[0], cx, cy, 3.5f, nullptr);
+      g.DrawCircle(eq.colours[5], cx, cy, 3.5f, nullptr, 1.f);
+    }
+  }
+  return g.EndLayer();
+}
+
+// Nodes from 10 Hz to 20 kHz at random frequencies in between, gains from
+// a little beyond the default range's ends (held to the plot's edges).
+std::vector<std::pair<float, float>> RandomNodes(int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> octaves(0.0, std::log2(2000.0));
+  std::uniform_real_distribution<float> gain(-17.f, 17.f);
+  std::vector<double> freqs{10.0, 20000.0};
+  while (static_cast<int>(freqs.size()) < count) freqs.push_back(10.0 * std::exp2(octaves(random)));
+  std::sort(freqs.begin(), freqs.end());
+  std::vector<std::pair<float, float>> nodes;
+  for (double f : freqs) nodes.emplace_back(static_cast<float>(f), gain(random));
+  return nodes;
+}
+
+// Every curve that is not crowded (no more nodes than the plot is units
+// wide) is drawn from every smoothed point in one polyline, or from one
+// segment per node pair, and every handle, to the pixel: the factory
+// presets (combs with sharp teeth among them), random curves up to 530
+// nodes and two nodes on one spot, at draw scales 1 and 2.
+TEST_F(EQRendering, EveryOrdinaryCurveLooksExactlyAsDrawnFromEveryPointAndHandle) {
+  struct Case {
+    std::string name;
+    int preset;  // restored first: range, gain axis and nodes
+    std::vector<std::pair<float, float>> nodes;  // then these, when any
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < plug.NPresets(); ++i) cases.push_back({"preset" + std::to_string(i), i, {}});
+  ASSERT_EQ(cases.size(), 22u);
+  for (int n : {40, 100, 300, 530})
+    cases.push_back({"random" + std::to_string(n), 0, RandomNodes(n, 1000u + static_cast<unsigned>(n))});
+  cases.push_back({"samespot", 0, {{1000.f, 5.f}, {1000.f, 5.f}}});
+
+  // Saving them takes longer than the test: only into a folder named by
+  // TARVO_CURVE_PICTURES (relative to the test's working folder).
+  const char* picturesEnv = std::getenv("TARVO_CURVE_PICTURES");
+  const std::filesystem::path pictures = picturesEnv ? picturesEnv : "";
+  if (!pictures.empty()) std::filesystem::create_directories(pictures);
+  for (const float scale : {1.f, 2.f}) {
+    g->SetDrawScale(scale);
+    for (const Case& c : cases) {
+      plug.RestorePreset(c.preset);
+      if (!c.nodes.empty()) SetNodes(c.nodes);
+      const int count = plug.curve->nodes.Count();
+      ASSERT_LE(count, 530) << c.name;
+      for (const bool spline : {false, true}) {
+        const std::string name =
+            c.name + (spline ? "_smoothed" : "_straight") + "_x" + std::to_string(static_cast<int>(scale));
+        SCOPED_TRACE(name + " (" + plug.GetPresetName(c.preset) + ", " + std::to_string(count) + " nodes)");
+        plug.SetParameterValue(kParamSplineCurves, spline ? 1.0 : 0.0);
+        eq->selected = c.preset > 0 ? -1 : count / 2;
+        eq->InvalidateCurveLayer();
+        eq->MarkDirty(false);
+        const int recordings = eq->curveRecordings;
+        g->RenderFrame();
+        ASSERT_EQ(eq->curveRecordings, recordings + 1);
+        ASSERT_EQ(eq->splineCurves, spline);
+        ASSERT_EQ(eq->handleRects.size(), static_cast<std::size_t>(count));
+        const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
+        kit::ILayerPtr full;
+        {
+          auto lock = plug.LockCurve();
+          full = DrawEveryPointAndHandle(*g, *eq, plug.curve->nodes);
+        }
+        const kit::APIBitmap& reference = *full->GetAPIBitmap();
+        ASSERT_EQ(drawn.W(), reference.W());
+        ASSERT_EQ(drawn.H(), reference.H());
+        long inked = 0, differing = 0;
+        for (int y = 0; y < drawn.H(); ++y)
+          for (int x = 0; x < drawn.W(); ++x) {
+            inked += reference.At(x, y)[3] > 0;
+            differing += !std::equal(drawn.At(x, y), drawn.At(x, y) + 4, reference.At(x, y));
+          }
+        EXPECT_GT(inked, static_cast<long>(50 * scale * scale));  // one handle at least
+        EXPECT_EQ(differing, 0);
+
+        // The curve over the grid, as the control shows it, when asked for.
+        if (!pictures.empty()) {
+          g->StartLayer(eq, eq->GetRECT());
+          g->DrawLayer(eq->gridLayer);
+          g->DrawLayer(eq->curveLayer);
+          const kit::ILayerPtr picture = g->EndLayer();
+          EXPECT_TRUE(kit::WritePNGFile(*picture->GetAPIBitmap(), (pictures / (name + ".png")).string().c_str()));
+        }
+      }
     }
   }
 }
