@@ -26,6 +26,7 @@ constexpr int kFftSizes[] = {512, 1024, 2048, 4096, 8192};
 constexpr int kRate = 44100;
 constexpr int kTelephone = 19;  // preset index: "Default", then the factory presets
 constexpr int kBlock = 500;     // no divisor of any hop
+constexpr int kSilence = 3 * 8192;  // after the noise: more than the longest tail
 
 double SizeValue(Tarvo& plug, int sizeIndex) { return plug.GetParam(kParamFftSize)->ToNormalized(sizeIndex); }
 
@@ -124,7 +125,7 @@ TEST(TarvoTail, Vst3OutputEndsWithinTheReportedTail) {
       w.Reset();
       const int tail = static_cast<int>(w.fx->getTailSamples());
       const int latency = static_cast<int>(w.fx->getLatencySamples());
-      const StereoSignal out = Render(w, NoiseThenSilence(kRate, tail + 8192, 7));
+      const StereoSignal out = Render(w, NoiseThenSilence(kRate, kSilence, 7));
       const int last = tarvotest::LastNonZeroAfter(out, kRate);
       SCOPED_TRACE(testing::Message() << (bandPass ? "band-pass" : "flat") << ", N " << n << ": latency " << latency
                                       << ", tail " << tail << ", last non-zero sample " << last

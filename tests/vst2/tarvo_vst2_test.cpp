@@ -386,7 +386,7 @@ TEST(TarvoVst2Render, TailSizeFollowsTheFftSizeAtResumeAndTheOutputEndsWithinIt)
     h.Reset();
     const int tail = static_cast<int>(Dispatch(h.effect, effGetTailSize));
     StereoSignal in = StereoNoise(kSecond, 7);
-    for (auto& c : in) c.resize(static_cast<size_t>(kSecond + tail + 8192), 0.0);
+    for (auto& c : in) c.resize(static_cast<size_t>(kSecond + 3 * 8192), 0.0);  // silence beyond any tail
     const int last = tarvotest::LastNonZeroAfter(h.Render(in, 500), kSecond);
     SCOPED_TRACE(testing::Message() << "N " << n << ": latency " << h.effect->initialDelay << ", tail " << tail
                                     << ", last non-zero sample " << last << " after the input's end");
