@@ -149,9 +149,10 @@ public:
 
   // --- Hooks (processor part) ---------------------------------------------------------
   void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;  // audio thread
-  // The engine's delay plus one frame, the latency included, at the settings
-  // the engine is configured with (published by ConfigureProcessor); the
-  // silent block skips the transforms, the host learns when the output ends.
+  // The engine's delay plus one frame (the latency included) for the settings
+  // the engine is configured with, as ConfigureProcessor published it. After
+  // it the kit skips the transforms of silent blocks, and the host learns
+  // from it where the output ends.
   int GetTailSamples() const override;                                 // any thread
   void ProcessSilentBlock(double** outputs, int nFrames) override;     // audio thread
   void OnMidiMessage(const kit::IMidiMsg& msg) override;  // the thread that delivers MIDI

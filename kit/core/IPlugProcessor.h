@@ -22,9 +22,10 @@
 //
 // Hooks the plug-in overrides (all default to harmless behaviour):
 // ProcessAudioBlock and ProcessSilentBlock (audio thread), GetTailSamples
-// (any thread, see there), OnAudioReset and OnActiveChange (set-up thread), OnMidiMessage /
-// OnSysexMessage (the thread that delivers MIDI: the audio thread for MIDI
-// from the editor, the host's event thread for MIDI from the host).
+// (any thread, see there), OnAudioReset and OnActiveChange (set-up thread),
+// OnMidiMessage / OnSysexMessage (the thread that delivers MIDI: the audio
+// thread for MIDI from the editor, the host's event thread for MIDI from the
+// host).
 
 #include <algorithm>
 #include <atomic>
