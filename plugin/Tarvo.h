@@ -149,8 +149,11 @@ public:
 
   // --- Hooks (processor part) ---------------------------------------------------------
   void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;  // audio thread
-  // The engine's delay plus one frame; the silent block skips the transforms.
-  int GetTailSamples() const override;                                 // audio thread
+  // The engine's delay plus one frame (the latency included) for the settings
+  // the engine is configured with, as ConfigureProcessor published it. After
+  // it the kit skips the transforms of silent blocks, and the host learns
+  // from it where the output ends.
+  int GetTailSamples() const override;                                 // any thread
   void ProcessSilentBlock(double** outputs, int nFrames) override;     // audio thread
   void OnMidiMessage(const kit::IMidiMsg& msg) override;  // the thread that delivers MIDI
   void OnAudioReset() override;                    // set-up thread, no block running
@@ -253,6 +256,11 @@ private:
   int engineWindowType = 4;
   unsigned engineLimiterSetCount = 0;
   double engineDryWet = -1.0;
+  // The engine's silent tail (TSpectralProcessor::SilentTail) for the
+  // configuration in force: written by ConfigureProcessor, read on any
+  // thread by GetTailSamples, which must not read the engine's fields while
+  // the audio side reconfigures it.
+  std::atomic<int> engineSilentTail{0};
 
   // The curve's traces by [logLevel][splineCurves].
   struct TCurveTraces {

@@ -25,6 +25,8 @@ void Tarvo::ConfigureProcessor() {
   settings.fftSize = engineFftSize;
   settings.windowType = engineWindowType;
   ::ConfigureProcessor(*engine, settings);
+  // Before any latency report that follows: a host reads both again then.
+  engineSilentTail.store(engine->SilentTail(), std::memory_order_release);
 }
 
 void Tarvo::ApplyEngineRequests() {
@@ -118,7 +120,7 @@ void Tarvo::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
   RunEngine(inputs, outputs, nFrames);
 }
 
-int Tarvo::GetTailSamples() const { return engine->SilentTail(); }
+int Tarvo::GetTailSamples() const { return engineSilentTail.load(std::memory_order_acquire); }
 
 // Any change of FFT size or channel count that the block brings clears the
 // engine, so that its frames stay silent whatever the tail was before.

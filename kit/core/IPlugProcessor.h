@@ -21,11 +21,13 @@
 //   only during set-up.
 //
 // Hooks the plug-in overrides (all default to harmless behaviour):
-// ProcessAudioBlock, GetTailSamples and ProcessSilentBlock (audio thread),
-// OnAudioReset and OnActiveChange (set-up thread), OnMidiMessage /
-// OnSysexMessage (the thread that delivers MIDI: the audio thread for MIDI
-// from the editor, the host's event thread for MIDI from the host).
+// ProcessAudioBlock and ProcessSilentBlock (audio thread), GetTailSamples
+// (any thread, see there), OnAudioReset and OnActiveChange (set-up thread),
+// OnMidiMessage / OnSysexMessage (the thread that delivers MIDI: the audio
+// thread for MIDI from the editor, the host's event thread for MIDI from the
+// host).
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -52,9 +54,16 @@ public:
   // each input to the output of the same index and silences the others.
   virtual void ProcessAudioBlock(double** inputs, double** outputs, int nFrames);
   // Samples of silent input after which the plug-in's output is silent (its
-  // latency and tail together), asked on the audio thread before each block;
-  // -1 (the default) when it cannot say. Formats that learn of silent input
-  // use it to skip the work whose result is known to be silence.
+  // latency and tail together) at the settings in force; -1 (the default)
+  // when it cannot say. Formats that learn of silent input ask it on the
+  // audio thread before each block, to skip the work whose result is known
+  // to be silence; the format wrappers also tell it to the host, which asks
+  // on its own threads at any time, also while a block is processed or the
+  // settings change. So it must be safe to call from any thread at any
+  // moment: an override reads a value published for it (an atomic), never
+  // state the audio thread is changing. A plug-in whose value changes with
+  // a new latency publishes it before it reports that latency, so that a
+  // host that reads both again after the latency change sees the new value.
   virtual int GetTailSamples() const { return -1; }
   // A block of silent input once GetTailSamples() samples of silence have
   // gone in: the plug-in brings its state to where ProcessAudioBlock with
@@ -105,6 +114,12 @@ public:
   int GetBlockSize() const { return mBlockSize; }
 
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
+  // The tail the format wrappers report to the host (any thread): samples
+  // from the end of the input until the output is silent, the latency
+  // included. That is GetTailSamples(), but never less than the latency:
+  // the kit's bypass pass-through, and a plug-in that cannot say, still
+  // delay the input by the latency.
+  int GetTailForHost() const { return std::max(GetTailSamples(), GetLatency()); }
   // Stores the latency and reports it to the host. Never allocates: the
   // bypass delay grows to a new latency at the next ResetProcessor and until
   // then delays by as much as it holds.

@@ -298,7 +298,8 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
       return CanDo(static_cast<const char*>(ptr));
 
     case effGetTailSize:
-      return 0;
+      // The latency included; hosts ask again at resume.
+      return std::max(0, mPlug->GetTailForHost());
 
     case effGetVstVersion:
       return kVstVersion;

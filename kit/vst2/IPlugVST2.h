@@ -22,6 +22,10 @@
 // on and does not follow later changes, so the wrapper marks the latency as
 // fixed (IPlugProcessor::SetLatencyFixed); every report ends up in the
 // record's initialDelay, followed by the host's I/O-changed notice.
+//
+// Tail: the tail-size call answers IPlugProcessor::GetTailForHost (samples
+// from the input's end until the output is silent, the latency included) on
+// whatever thread asks; hosts ask again when the plug-in is switched on.
 
 #include <cstdint>
 #include <memory>

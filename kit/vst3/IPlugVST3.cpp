@@ -307,7 +307,9 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup) {
 
 tresult IPlugVST3::setProcessing(TBool) { return kResultOk; }
 
-uint32 IPlugVST3::getTailSamples() { return 0; }
+// Hosts ask again after a latency change (the restart request): the plug-in
+// publishes its new tail before it reports the latency.
+uint32 IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(0, mPlug->GetTailForHost())); }
 
 void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
   if (!changes) return;

@@ -18,6 +18,10 @@
 //   is flagged;
 // - latency changes reach the host as a restart request with the
 //   latency-changed flag, on the UI thread;
+// - the tail (getTailSamples, on any thread) is
+//   IPlugProcessor::GetTailForHost: the samples from the input's end until
+//   the output is silent, the latency included, bypassed or not; hosts read
+//   it again after the latency-changed restart;
 // - the state: the plug-in state chunk followed by an int32 bypass word;
 // - the editor view (IPlugVST3View) for createView("editor") when the plug-in has an editor.
 //

@@ -21,4 +21,18 @@ inline StereoSignal StereoNoise(int length, unsigned seed) {
   return s;
 }
 
+// Samples from index `from` to the last sample of either channel that is not
+// exactly 0, counted from `from` (0: the sample at `from`); -1 when every
+// sample from there on is 0.
+inline int LastNonZeroAfter(const StereoSignal& s, int from) {
+  int last = -1;
+  for (const auto& c : s)
+    for (int i = static_cast<int>(c.size()) - 1; i >= from && i - from > last; --i)
+      if (c[static_cast<size_t>(i)] != 0.0) {
+        last = i - from;
+        break;
+      }
+  return last;
+}
+
 }  // namespace tarvotest

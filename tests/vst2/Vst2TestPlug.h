@@ -41,6 +41,7 @@ public:
   void OnActiveChange(bool active) override;
   void OnMidiMessage(const kit::IMidiMsg& msg) override;
   bool OnSysexMessage(const kit::ISysEx& msg) override;
+  int GetTailSamples() const override { return tailToReport; }
   bool SerializePluginState(kit::IByteChunk& chunk) override;
   int UnserializePluginState(const kit::IByteChunk& chunk, int startPos) override;
   void OnStateRestored() override;
@@ -52,6 +53,8 @@ public:
   std::vector<std::vector<uint8_t>> sysex;
   // Latency the reset hook reports (as a plug-in with a fixed latency does).
   int latencyToReport = 0;
+  // Tail the plug-in reports (-1: it cannot say).
+  int tailToReport = -1;
   bool* destroyed = nullptr;
 };
 

@@ -393,3 +393,32 @@ TEST(TarvoVst2Render, AfterSuspendAndResumeTheSameInputGivesANewInstancesOutput)
     }
   }
 }
+
+// The tail a VST2 host reads: the pad, the delay of N and one frame of N
+// (8192 + N, the latency of 8192 included), for the size taken at resume.
+// After a second of noise the output stops being exactly 0 within it, and
+// not long before: the last frame that holds input comes out whole (see the
+// VST3 case), from 8192 + N - hop - 1 to 8192 + N - 2 samples after the
+// input's end.
+TEST(TarvoVst2Render, TailSizeFollowsTheFftSizeAtResumeAndTheOutputEndsWithinIt) {
+  const int sizes[] = {512, 1024, 2048, 4096, 8192};
+  constexpr int kSecond = 44100;
+  for (int size = 0; size < 5; ++size) {
+    const int n = sizes[size];
+    const int hop = (n + 5) / 6;
+    HostedTarvo h;
+    EXPECT_EQ(Dispatch(h.effect, effGetTailSize), 16384);
+    h.Set(kParamFftSize, size);
+    h.Reset();
+    const int tail = static_cast<int>(Dispatch(h.effect, effGetTailSize));
+    StereoSignal in = StereoNoise(kSecond, 7);
+    for (auto& c : in) c.resize(static_cast<size_t>(kSecond + 3 * 8192), 0.0);  // silence beyond any tail
+    const int last = tarvotest::LastNonZeroAfter(h.Render(in, 500), kSecond);
+    SCOPED_TRACE(testing::Message() << "N " << n << ": latency " << h.effect->initialDelay << ", tail " << tail
+                                    << ", last non-zero sample " << last << " after the input's end");
+    EXPECT_EQ(h.effect->initialDelay, 8192);
+    EXPECT_EQ(tail, 8192 + n);
+    EXPECT_LT(last, tail);
+    EXPECT_GE(last, tail - hop - 1);
+  }
+}

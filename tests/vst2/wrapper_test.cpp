@@ -138,6 +138,24 @@ TEST_F(Vst2Wrapper, LatencyReportGoesToTheInitialDelay) {
   EXPECT_TRUE(plug->IsLatencyFixed());
 }
 
+TEST_F(Vst2Wrapper, TailSizeIsThePluginsTailWithTheLatencyIncluded) {
+  // The plug-in's tail counts from the input's end and includes the
+  // latency; one that cannot say (-1) or reports less still delays by the
+  // latency.
+  struct Case {
+    int tail, latency, reported;
+  };
+  for (const Case c : {Case{-1, 0, 0}, Case{-1, 200, 200}, Case{300, 0, 300}, Case{300, 200, 300}, Case{100, 200, 200},
+                       Case{16384, 8192, 16384}}) {
+    SCOPED_TRACE(testing::Message() << "tail " << c.tail << ", latency " << c.latency);
+    plug->tailToReport = c.tail;
+    plug->latencyToReport = c.latency;
+    Dispatch(effect, effMainsChanged, 0, 0);
+    Dispatch(effect, effMainsChanged, 0, 1);
+    EXPECT_EQ(Dispatch(effect, effGetTailSize), c.reported);
+  }
+}
+
 TEST_F(Vst2Wrapper, ProgramChangedNoticeIsUpdateDisplayWithZeroArguments) {
   plug->InformHostOfPresetChange();
   ASSERT_EQ(HostCalls().size(), 1u);

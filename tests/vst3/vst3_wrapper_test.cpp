@@ -300,6 +300,31 @@ TEST(Vst3Wrapper, SilentInputAfterThePluginsTailGivesSilentFlaggedOutput) {
   EXPECT_EQ(w.plug->silentBlocks, 0);
 }
 
+TEST(Vst3Wrapper, TailIsThePluginsTailWithTheLatencyIncludedBypassedOrNot) {
+  // The plug-in's tail counts from the input's end and includes the
+  // latency; one that cannot say (-1) or reports less still delays by the
+  // latency, and so does the kit's bypass pass-through.
+  struct Case {
+    int tail, latencyItem;
+    v3::uint32 reported;
+  };
+  for (const Case c : {Case{-1, 0, 0}, Case{-1, 2, 200}, Case{300, 0, 300}, Case{300, 2, 300}, Case{100, 2, 200},
+                       Case{16384, 1, 16384}}) {
+    SCOPED_TRACE(testing::Message() << "tail " << c.tail << ", latency item " << c.latencyItem);
+    Wrapped w;
+    w.plug->tail = c.tail;
+    w.plug->GetParam(TestPlug::kLatency)->Set(c.latencyItem);
+    w.Start();
+    EXPECT_EQ(w.fx->getTailSamples(), c.reported);
+    Changes bypass;
+    bypass.Add(kBypass, 0, 1.0);
+    std::vector<float> l(64), r(64), ol(64), orr(64);
+    w.Process(l, r, ol, orr, &bypass, 64);
+    ASSERT_TRUE(w.plug->GetBypassed());
+    EXPECT_EQ(w.fx->getTailSamples(), c.reported);
+  }
+}
+
 TEST(Vst3Wrapper, HugeMaximumBlockSizesAreHeldToTheLimit) {
   for (const int32_t block : {1 << 30, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(block);

@@ -20,6 +20,9 @@ public:
   virtual void Stop() = 0;
   // Latency the plug-in reports now, in samples.
   virtual int Latency() = 0;
+  // Tail the plug-in reports now, in samples: from the input's end until the
+  // output is silent, the latency included.
+  virtual int TailSamples() = 0;
   virtual std::vector<std::string> PresetNames() = 0;
   // Switches to a preset the way a host does in this format.
   virtual bool SelectPreset(int index) = 0;

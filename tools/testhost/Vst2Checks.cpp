@@ -16,6 +16,7 @@
 #include "tools/testhost/Checks.h"
 #include "tools/testhost/MessagePump.h"
 #include "tools/testhost/ResetCheck.h"
+#include "tools/testhost/TailCheck.h"
 #include "tools/testhost/Vst2Host.h"
 
 namespace testhost {
@@ -668,6 +669,11 @@ void ResetChecks(Checks& c, Session& s) {
   CheckResetRender([&](std::string& error) { return OpenVst2Plugin(s.path, error); }, c);
 }
 
+// The tail size read at resume holds where the output of noise then silence ends.
+void TailChecks(Checks& c, Session& s) {
+  CheckTailRender([&](std::string& error) { return OpenVst2Plugin(s.path, error); }, c);
+}
+
 }  // namespace
 
 int RunVst2Checks(const std::wstring& path, const std::vector<std::string>& groups) {
@@ -677,7 +683,7 @@ int RunVst2Checks(const std::wstring& path, const std::vector<std::string>& grou
   const std::vector<std::pair<std::string, std::function<void(Checks&, Session&)>>> all = {
       {"module", ModuleChecks}, {"programs", ProgramChecks}, {"setup", SetupChecks}, {"audio", AudioChecks},
       {"bypass", BypassChecks}, {"state", StateChecks},      {"midi", MidiChecks},   {"fuzz", FuzzChecks},
-      {"reset", ResetChecks},
+      {"reset", ResetChecks},   {"tail", TailChecks},
   };
   const bool every = groups.empty() || std::find(groups.begin(), groups.end(), "all") != groups.end();
   for (const auto& [name, run] : all) {

@@ -52,6 +52,7 @@ public:
   void Stop() override { mEffect.Dispatch(v2::effMainsChanged, 0, 0); }
 
   int Latency() override { return mEffect.e->initialDelay; }
+  int TailSamples() override { return static_cast<int>(mEffect.Dispatch(v2::effGetTailSize)); }
 
   std::vector<std::string> PresetNames() override {
     std::vector<std::string> names;

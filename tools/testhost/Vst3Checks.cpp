@@ -16,6 +16,7 @@
 #include "tools/testhost/Checks.h"
 #include "tools/testhost/MessagePump.h"
 #include "tools/testhost/ResetCheck.h"
+#include "tools/testhost/TailCheck.h"
 #include "tools/testhost/Vst3Checks.h"
 #include "tools/testhost/Vst3Host.h"
 
@@ -671,6 +672,12 @@ void CheckSilence(const std::wstring& path, Checks& c) {
   c.Check(outF == outP && outFR == outPR, "and the output is the same bit for bit as without flags");
 }
 
+// The tail read after the latency-change restart holds where the output of
+// noise then silence ends.
+void CheckTail(const std::wstring& path, Checks& c) {
+  CheckTailRender([&](std::string& error) { return OpenVst3Plugin(path, error); }, c);
+}
+
 }  // namespace
 
 int RunVst3Checks(const std::wstring& path, const std::vector<std::string>& groups) {
@@ -678,7 +685,7 @@ int RunVst3Checks(const std::wstring& path, const std::vector<std::string>& grou
   const std::vector<std::pair<std::string, std::function<void(const std::wstring&, Checks&)>>> all = {
       {"module", CheckModule}, {"factory", CheckFactory}, {"latency", CheckLatency},
       {"state", CheckState},   {"fuzz", CheckFuzz},       {"audio", CheckAudio},
-      {"reset", CheckReset},   {"silence", CheckSilence},
+      {"reset", CheckReset},   {"silence", CheckSilence}, {"tail", CheckTail},
   };
   for (const auto& [name, run] : all) {
     if (groups.empty() || std::find(groups.begin(), groups.end(), name) != groups.end() ||

@@ -67,6 +67,7 @@ public:
   void Stop() override { mInstance.Stop(); }
 
   int Latency() override { return static_cast<int>(mInstance.processor->getLatencySamples()); }
+  int TailSamples() override { return static_cast<int>(mInstance.processor->getTailSamples()); }
 
   std::vector<std::string> PresetNames() override {
     std::vector<std::string> names;

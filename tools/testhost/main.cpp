@@ -3,7 +3,7 @@
 // preset into a WAV file.
 //
 //   testhost info   <plugin.vst3>
-//   testhost check  <plugin.vst3> [module|factory|latency|state|fuzz|audio|all ...]
+//   testhost check  <plugin.vst3> [module|factory|latency|state|fuzz|audio|reset|silence|tail|all ...]
 //   testhost render <plugin.vst3> <out.wav> [--preset NAME] [--double] [--time]
 //
 // With --time, render also processes the test signal 5 x 16 more times and
@@ -49,8 +49,8 @@ std::wstring WinPath(std::wstring p) {
 int Usage() {
   std::fprintf(stderr,
                "usage: testhost info <plugin>\n"
-               "       testhost check <plugin> [module|factory|latency|state|fuzz|audio|all ...]\n"
-               "       testhost check <plugin.dll> [module|programs|setup|audio|bypass|state|midi|fuzz|all ...]\n"
+               "       testhost check <plugin> [module|factory|latency|state|fuzz|audio|reset|silence|tail|all ...]\n"
+               "       testhost check <plugin.dll> [module|programs|setup|audio|bypass|state|midi|fuzz|reset|tail|all ...]\n"
                "       testhost render <plugin> <out.wav> [--preset NAME] [--double] [--time]\n");
   return 2;
 }

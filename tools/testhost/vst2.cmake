@@ -7,7 +7,7 @@ target_sources(testhost PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Vst2Checks.cpp)
 
 if(TARGET Tarvo.dll)
-  foreach(group module programs setup audio bypass state midi fuzz reset)
+  foreach(group module programs setup audio bypass state midi fuzz reset tail)
     tarvo_wine_test(vst2_${group} testhost check $<TARGET_FILE:Tarvo.dll> ${group})
   endforeach()
   # The deliverable carries its runtime and exports the entry under both names.
