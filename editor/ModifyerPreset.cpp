@@ -43,7 +43,10 @@ void TModifyerPreset::OnOK() {
 
 void TModifyerPreset::Draw(kit::IGraphics& g) {
   TDialogBox::Draw(g);
-  if (!name.empty())
+  // While the field's text entry is open it shows the name; its fill is
+  // smaller than the field, so a name drawn under it would show around it.
+  const bool editing = g.GetControlInTextEntry() == this;
+  if (!name.empty() && !editing)
     g.DrawTextClipped(mText, name.c_str(), buttons[0], &mBlend);
   if (pressed && pressedButton == 1)
     g.DrawBitmap(okBitmap, buttons[1], 0, 0, &mBlend);

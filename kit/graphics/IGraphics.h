@@ -216,6 +216,8 @@ public:
   void ClearInTextEntryControl();
   void SetControlValueAfterPopupMenu(IPopupMenu* pMenu);
   bool TextEntryIsShown() const;
+  // The control the open text entry edits a value of; null when none is open.
+  IControl* GetControlInTextEntry() const { return TextEntryIsShown() ? mInTextEntry : nullptr; }
   bool PopupMenuIsShown() const;
 
   // ===== Events (the backend calls these, in editor units) =========================

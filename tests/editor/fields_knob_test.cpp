@@ -5,6 +5,7 @@
 #include "editor/TEditControl.h"
 #include "editor/TKnobControl.h"
 #include "editor_fixture.h"
+#include "kit/core/IPlugThreads.h"
 #include "kit/graphics/IPopupMenu.h"
 #include "kit/graphics/IPopupMenuControl.h"
 #include "kit/graphics/ITextEntryControl.h"
@@ -233,6 +234,23 @@ protected:
       ui->MouseMove(x, y + step, keys);
     ui->MouseUp(x, y);
   }
+  // Whether the knob, drawn alone onto a cleared frame, shows frame f of its
+  // bitmap (frame 1 at the top, 56 pixels each).
+  bool DrawsFrame(int f) {
+    kit::IGraphicsHeadless& g = *ui;
+    const kit::IBitmap& bitmap = knob->GetBitmap();
+    g.GetControl(0)->Hide(true);
+    g.Draw({knob->GetRECT()});
+    g.GetControl(0)->Hide(false);
+    const kit::APIBitmap& frame = g.GetFrame();
+    const kit::APIBitmap* image = bitmap.GetAPIBitmap();
+    if (!image)
+      return false;
+    for (int y = 0; y < 56; ++y)
+      if (std::memcmp(frame.At(623, 381 + y), image->At(0, (f - 1) * 56 + y), 56 * 4) != 0)
+        return false;
+    return true;
+  }
   TKnobControl* knob = nullptr;
 };
 
@@ -329,6 +347,70 @@ TEST_F(Knob, HostValuesWaitForTheRelease) {
   EXPECT_DOUBLE_EQ(knob->GetValue(), 0.4);
 }
 
+// A host value that reaches the held knob, straight on the UI thread or from
+// the audio thread through the idle timer, is not shown during the drag; at
+// the release the knob shows the parameter's value. The host hears only the
+// drag's own gesture.
+TEST_F(Knob, ReleaseShowsTheValueTheHostSetDuringTheDrag) {
+  OpenKnob();
+  kit::IGraphicsHeadless& g = *ui;
+  const float x = knob->GetRECT().MW(), y = knob->GetRECT().MH();
+  struct Case {
+    const char* how;
+    bool fromAudioThread;
+    double host;      // the host's value during the drag (normalised), < 0 for none
+    int movesAfter;   // drag steps after the host's value
+    double shown;     // the knob's value after the release
+  };
+  // From 50 %, four steps of 4 pixels up give 50 + 100 * 16 / 224 = 57.14 %,
+  // each further step 1.79 % more.
+  const double dragged = 0.5 + 16.0 / 224.0;
+  const Case cases[] = {
+      {"UI thread", false, 0.3, 0, 0.3},
+      {"audio thread, idle timer", true, 0.25, 0, 0.25},
+      {"UI thread, the value the knob had before the press", false, 0.5, 0, 0.5},
+      // The drag goes on after the host's value: the knob's own value stands.
+      {"audio thread, dragged on", true, 0.9, 1, dragged + 4.0 / 224.0},
+      // No host value: the drag's value stays.
+      {"none", false, -1.0, 0, dragged},
+  };
+  for (const Case& c : cases) {
+    SetDryWet(50.0);
+    g.MouseDown(x, y);
+    for (int i = 0; i < 4; ++i)
+      g.MouseMove(x, y - 4.f);
+    if (c.host >= 0.0) {
+      if (c.fromAudioThread) {
+        kit::AudioThreadScope audio;
+        plug.SetParameterFromHost(kParamDryWet, c.host);
+      } else {
+        plug.SetParameterFromHost(kParamDryWet, c.host);
+      }
+      g.AdvanceTime(40); // the idle tick hands a queued value to the held knob
+      EXPECT_NEAR(knob->GetValue(), dragged, 1e-9) << c.how;
+    }
+    for (int i = 0; i < c.movesAfter; ++i)
+      g.MouseMove(x, y - 4.f);
+    g.MouseUp(x, y);
+    g.AdvanceTime(100);
+    EXPECT_NEAR(knob->GetValue(), c.shown, 1e-9) << c.how;
+    EXPECT_NEAR(plug.GetParam(kParamDryWet)->GetNormalized(), c.shown, 1e-9) << c.how;
+    EXPECT_TRUE(DrawsFrame(1 + static_cast<int>(100.0 * c.shown + 0.5))) << c.how;
+    // Begin at the press, one value per drag step, end at the release: the
+    // knob sent nothing back when it showed the host's value.
+    std::vector<std::string> expected = {"begin 7"};
+    for (int i = 0; i < 4 + c.movesAfter; ++i)
+      expected.push_back("perform 7");
+    expected.push_back("end 7");
+    std::vector<std::string> calls = host.Take();
+    for (std::string& call : calls)
+      if (call.rfind("perform 7 ", 0) == 0)
+        call = "perform 7";  // the values themselves are the drag's
+    EXPECT_EQ(calls, expected) << c.how;
+    EXPECT_EQ(plug.hooks.size(), static_cast<std::size_t>(4 + c.movesAfter + (c.host >= 0.0 ? 1 : 0))) << c.how;
+  }
+}
+
 TEST_F(Knob, PointerHiddenWhileHeldAndBackWhereItWas) {
   OpenKnob();
   kit::IGraphicsHeadless& g = *ui;
@@ -391,24 +473,13 @@ TEST_F(Knob, FrameFollowsTheValue) {
   // Frame f = min(101, 1 + int(100 v + 0.5)) of the 101 frames, 56 pixels each:
   // drawn over a transparent background, the knob's pixels are the frame's.
   OpenKnob();
-  kit::IGraphicsHeadless& g = *ui;
-  const kit::IBitmap& bitmap = knob->GetBitmap();
   const struct {
     double value;
     int frame;
   } cases[] = {{0.0, 1}, {0.004, 1}, {0.005, 2}, {0.5, 51}, {0.994, 100}, {0.995, 101}, {1.0, 101}};
   for (const auto& c : cases) {
     knob->SetValue(c.value);
-    // Draw only the knob onto a cleared frame.
-    g.GetControl(0)->Hide(true);
-    g.Draw({knob->GetRECT()});
-    const kit::APIBitmap& frame = g.GetFrame();
-    const kit::APIBitmap* image = bitmap.GetAPIBitmap();
-    ASSERT_NE(image, nullptr);
-    bool same = true;
-    for (int y = 0; y < 56 && same; ++y)
-      same = std::memcmp(frame.At(623, 381 + y), image->At(0, (c.frame - 1) * 56 + y), 56 * 4) == 0;
-    EXPECT_TRUE(same) << c.value;
+    EXPECT_TRUE(DrawsFrame(c.frame)) << c.value;
   }
 }
 

@@ -184,6 +184,46 @@ TEST_F(PresetDialog, ALongNameStaysInItsFieldAndTheEntryScrollsToTheCaret) {
   Esc();
 }
 
+// The entry's fill is smaller than the field: whatever the dialog drew of
+// its name under it would show around the typed text (the descenders of
+// "p", "g", "y", the bottom of "@" and "{"). With the entry open, the field
+// must look as it does over a dialog without a name.
+TEST_F(PresetDialog, TheOpenEntryShowsNothingOfTheNameUnderIt) {
+  const kit::IRECT field = d.buttons[0];
+  const struct {
+    const char* name;
+    const char* picture;  // saved with the entry open, "" for none
+  } cases[] = {
+      {"Telephone", "preset_dialog_entry_telephone_headless.png"},
+      {"Gypsy jig @ {q}", "preset_dialog_entry_gypsy_headless.png"},
+      {"ygypq", ""},
+  };
+  for (const auto& c : cases) {
+    Open();
+    d.name = c.name;
+    Frames(2);
+    const kit::APIBitmap closed = g->GetFrame();
+    g->Click(kFieldX, kFieldY);
+    ASSERT_TRUE(g->TextEntryIsShown()) << c.name;
+    Frames(2);
+    const kit::APIBitmap withName = g->GetFrame();
+    if (*c.picture) {
+      EXPECT_TRUE(g->SavePNG(c.picture));
+    }
+    EXPECT_EQ(Differing(closed, withName, field, false), 0) << c.name;
+    // The same entry over the dialog with no name of its own.
+    d.name.clear();
+    Frames(2);
+    EXPECT_EQ(Differing(withName, g->GetFrame(), field, true), 0) << c.name;
+    Esc();
+    EXPECT_FALSE(g->TextEntryIsShown());
+    // Closed again, the name shows as before.
+    d.name = c.name;
+    Frames(2);
+    EXPECT_EQ(Differing(closed, g->GetFrame(), field, true), 0) << c.name;
+  }
+}
+
 TEST_F(PresetDialog, LongNamesAreStoredCut) {
   const std::string longName(300, 'x');
   Open();
