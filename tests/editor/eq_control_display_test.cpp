@@ -344,78 +344,6 @@ TEST_F(EQRendering, SavesThePictureOfTheRightEdgeLabels) {
   EXPECT_TRUE(g->SavePNG("eq_control_edge_labels_headless.png"));
 }
 
-// A curve with far more nodes than the plot has pixel columns (a dense
-// measurement) is drawn from fewer points and handles; it must look as it
-// does drawn from every point and every handle.
-TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
-  // Fewer nodes at scale 2: the drawing of every point and handle is slow
-  // under the sanitizers. Both have more nodes than device pixel columns.
-  struct Case {
-    float scale;
-    int nodes;
-  };
-  for (const Case crowd : {Case{1.f, 20000}, Case{2.f, 6000}}) {
-    const int kNodes = crowd.nodes;
-    const float scale = crowd.scale;
-    std::vector<std::pair<float, float>> values;
-    for (int i = 0; i < kNodes; ++i) {
-      const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
-      values.emplace_back(f, static_cast<float>(6.0 * std::sin(6.0 * 3.14159 * i / kNodes) + 0.3 * std::sin(i * 0.7)));
-    }
-    SetNodes(values);
-    eq->selected = kNodes / 2;
-    for (const bool spline : {false, true}) {
-      SCOPED_TRACE(std::to_string(scale) + (spline ? " smoothed" : " straight"));
-      g->SetDrawScale(scale);
-      plug.SetParameterValue(kParamSplineCurves, spline ? 1.0 : 0.0);
-      eq->InvalidateCurveLayer();
-      g->RenderFrame();
-      const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
-      int handlesDrawn = 0;
-      for (bool v : TEQControl::VisibleHandles(eq->handleRects, scale, eq->selected)) handlesDrawn += v;
-      EXPECT_LT(handlesDrawn, kNodes);  // some are left out
-
-      // Every point and every handle, as drawn before any was left out.
-      g->StartLayer(eq, eq->GetRECT());
-      TCurveSmoother smoother(0.5f, spline ? 5 : 0);
-      for (const kit::IRECT& r : eq->handleRects) smoother.points.Add(new TCurvePoint{r.MW(), r.MH()});
-      const std::unique_ptr<TPointList> smoothed = smoother.GetSmoothedPoints();
-      std::vector<TCurvePoint> line;
-      for (int k = 0; k < smoothed->Count(); ++k) line.push_back(*smoothed->Get(k));
-      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        if (!spline || i == 0) g->PathMoveTo(line[i].x, line[i].y);
-        g->PathLineTo(line[i + 1].x, line[i + 1].y);
-      }
-      kit::IStrokeOptions options;
-      options.mMiterLimit = 10.f;
-      g->PathStroke(kit::IPattern(eq->colours[5]), 2.f, options, nullptr);
-      for (std::size_t i = 0; i < eq->handleRects.size(); ++i) {
-        const kit::IRECT& r = eq->handleRects[i];
-        g->FillCircle(static_cast<int>(i) == eq->selected ? eq->colours[6] : eq->colours[0], r.MW(), r.MH(), 3.5f);
-        g->DrawCircle(eq->colours[5], r.MW(), r.MH(), 3.5f, nullptr, 1.f);
-      }
-      const kit::ILayerPtr full = g->EndLayer();
-      const kit::APIBitmap& reference = *full->GetAPIBitmap();
-
-      ASSERT_EQ(drawn.W(), reference.W());
-      ASSERT_EQ(drawn.H(), reference.H());
-      long inked = 0, differing = 0;
-      for (int y = 0; y < drawn.H(); ++y)
-        for (int x = 0; x < drawn.W(); ++x) {
-          const uint8_t* a = drawn.At(x, y);
-          const uint8_t* b = reference.At(x, y);
-          int most = 0;
-          for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
-          inked += b[3] > 0;
-          differing += most > 48;
-        }
-      // Edge shades of a few single pixels at most.
-      EXPECT_GT(inked, 5000);
-      EXPECT_LT(differing, inked / 200);
-    }
-  }
-}
-
 // The curve layer drawn as plainly as can be: every node's point; the
 // smoothed point list of a fresh smoother as one polyline, or a separate
 // segment from each node to the next; one stroke; then every node's handle
@@ -460,6 +388,64 @@ kit::ILayerPtr DrawEveryPointAndHandle(kit::IGraphics& g, TEQControl& eq, const 
     }
   }
   return g.EndLayer();
+}
+
+// A curve with far more nodes than the plot has pixel columns (a dense
+// measurement) is drawn from fewer points and handles; it must look as it
+// does drawn from every point and every handle.
+TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
+  // Fewer nodes at scale 2: the drawing of every point and handle is slow
+  // under the sanitizers. Both have more nodes than device pixel columns.
+  struct Case {
+    float scale;
+    int nodes;
+  };
+  for (const Case crowd : {Case{1.f, 20000}, Case{2.f, 6000}}) {
+    const int kNodes = crowd.nodes;
+    const float scale = crowd.scale;
+    std::vector<std::pair<float, float>> values;
+    for (int i = 0; i < kNodes; ++i) {
+      const float f = i == kNodes - 1 ? 20000.f : static_cast<float>(10.0 * std::pow(2000.0, i / double(kNodes - 1)));
+      values.emplace_back(f, static_cast<float>(6.0 * std::sin(6.0 * 3.14159 * i / kNodes) + 0.3 * std::sin(i * 0.7)));
+    }
+    SetNodes(values);
+    eq->selected = kNodes / 2;
+    for (const bool spline : {false, true}) {
+      SCOPED_TRACE(std::to_string(scale) + (spline ? " smoothed" : " straight"));
+      g->SetDrawScale(scale);
+      plug.SetParameterValue(kParamSplineCurves, spline ? 1.0 : 0.0);
+      eq->InvalidateCurveLayer();
+      g->RenderFrame();
+      const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
+      int handlesDrawn = 0;
+      for (bool v : TEQControl::VisibleHandles(eq->handleRects, scale, eq->selected)) handlesDrawn += v;
+      EXPECT_LT(handlesDrawn, kNodes);  // some are left out
+
+      // Every point and every handle, as drawn before any was left out.
+      kit::ILayerPtr full;
+      {
+        auto lock = plug.LockCurve();
+        full = DrawEveryPointAndHandle(*g, *eq, plug.curve->nodes);
+      }
+      const kit::APIBitmap& reference = *full->GetAPIBitmap();
+
+      ASSERT_EQ(drawn.W(), reference.W());
+      ASSERT_EQ(drawn.H(), reference.H());
+      long inked = 0, differing = 0;
+      for (int y = 0; y < drawn.H(); ++y)
+        for (int x = 0; x < drawn.W(); ++x) {
+          const uint8_t* a = drawn.At(x, y);
+          const uint8_t* b = reference.At(x, y);
+          int most = 0;
+          for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+          inked += b[3] > 0;
+          differing += most > 48;
+        }
+      // Edge shades of a few single pixels at most.
+      EXPECT_GT(inked, 5000);
+      EXPECT_LT(differing, inked / 200);
+    }
+  }
 }
 
 // Nodes from 10 Hz to 20 kHz at random frequencies in between, gains from

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <random>
 
 namespace testhost {
 
@@ -21,6 +22,19 @@ Stereo MakeTones(const ToneSequence& tones, double sampleRate) {
       s.left.push_back(v);
       s.right.push_back(v);
     }
+  }
+  return s;
+}
+
+Stereo MakeNoise(size_t length, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-0.7, 0.7);
+  Stereo s;
+  s.left.resize(length);
+  s.right.resize(length);
+  for (size_t i = 0; i < length; ++i) {
+    s.left[i] = dist(rng);
+    s.right[i] = dist(rng);
   }
   return s;
 }

@@ -24,6 +24,9 @@ struct ToneSequence {
 
 Stereo MakeTones(const ToneSequence& tones, double sampleRate);
 
+// White noise in both channels, uniform in -0.7 .. 0.7, the same for a seed.
+Stereo MakeNoise(size_t length, unsigned seed);
+
 // Runs the signal through the plug-in in blocks of blockSize; appends extra
 // frames of silence so that the delayed tail comes out too.
 bool Render(HostedPlugin& plugin, const Stereo& input, int blockSize, int extraFrames, Stereo& output);

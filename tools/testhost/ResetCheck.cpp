@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "tools/testhost/Audio.h"
@@ -16,19 +15,6 @@ constexpr int kMaxBlock = 512;
 constexpr int kBlock = 500;  // no divisor of any hop
 constexpr int kFftSizes[] = {512, 1024, 2048, 4096, 8192};
 constexpr int kWindows = 8;
-
-Stereo Noise(size_t length, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.7, 0.7);
-  Stereo s;
-  s.left.resize(length);
-  s.right.resize(length);
-  for (size_t i = 0; i < length; ++i) {
-    s.left[i] = dist(rng);
-    s.right[i] = dist(rng);
-  }
-  return s;
-}
 
 Stereo RenderBlocks(HostedPlugin& plugin, const Stereo& in) {
   Stereo out;
@@ -69,14 +55,14 @@ void CheckResetRender(const PluginOpener& open, Checks& c) {
         break;
       }
       // Audio that ends inside a hop, then the host's reset.
-      RenderBlocks(*used, Noise(static_cast<size_t>(3 * hop + 17 + window), 3));
+      RenderBlocks(*used, MakeNoise(static_cast<size_t>(3 * hop + 17 + window), 3));
       used->Stop();
       if (!used->Start(kRate, kMaxBlock, true, error)) {
         ran = c.Check(false, "start again after stopping " + error);
         break;
       }
       // Past the latency and two frames into the wet signal.
-      const Stereo in = Noise(static_cast<size_t>(used->Latency() + 2 * n + hop + 5), 11);
+      const Stereo in = MakeNoise(static_cast<size_t>(used->Latency() + 2 * n + hop + 5), 11);
       const Stereo a = RenderBlocks(*used, in), b = RenderBlocks(*fresh, in);
       if (a.left != b.left || a.right != b.right) {
         failed += ' ';

@@ -1,7 +1,6 @@
 #include "tools/testhost/TailCheck.h"
 
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "tools/testhost/Audio.h"
@@ -16,19 +15,6 @@ constexpr int kBlock = 500;  // no divisor of any hop
 constexpr int kNoise = 44100;
 // Silence after the noise: more than the longest tail (two frames of 8192).
 constexpr int kSilence = 3 * 8192;
-
-Stereo Noise(size_t length, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.7, 0.7);
-  Stereo s;
-  s.left.resize(length);
-  s.right.resize(length);
-  for (size_t i = 0; i < length; ++i) {
-    s.left[i] = dist(rng);
-    s.right[i] = dist(rng);
-  }
-  return s;
-}
 
 // Samples from `from` to the last sample of either channel that is not
 // exactly 0 (0: the sample at `from`); -1 when all of them are 0.
@@ -49,7 +35,7 @@ void CheckTailRender(const PluginOpener& open, Checks& c) {
     if (!c.Check(plugin != nullptr, "open an instance " + error)) return;
     Stereo scratch;
     const bool ready = plugin->SetParam("FFT Size", sizeIndex / 4.0) && plugin->Start(kRate, kMaxBlock, false, error) &&
-                       Render(*plugin, Noise(0, 1), kBlock, kBlock, scratch);
+                       Render(*plugin, MakeNoise(0, 1), kBlock, kBlock, scratch);
     plugin->Stop();
     if (!c.Check(ready && plugin->Start(kRate, kMaxBlock, false, error), "FFT size " + std::to_string(n) +
                                                                            " set, processing started again " + error))
@@ -57,7 +43,7 @@ void CheckTailRender(const PluginOpener& open, Checks& c) {
     const int latency = plugin->Latency();
     const int tail = plugin->TailSamples();
     Stereo out;
-    const bool rendered = Render(*plugin, Noise(kNoise, 7), kBlock, kSilence, out);
+    const bool rendered = Render(*plugin, MakeNoise(kNoise, 7), kBlock, kSilence, out);
     const long long last = LastNonZeroAfter(out, kNoise);
     char what[200];
     std::snprintf(what, sizeof what,
