@@ -14,7 +14,8 @@ stage() { echo; echo "=== $* ==="; }
 stage "native build and unit tests"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_WERROR=ON
 cmake --build build/native -j"$JOBS"
-ctest --test-dir build/native -j"$JOBS" --output-on-failure
+# The curve display's compared pictures go to build/native/artifacts/curves.
+TARVO_CURVE_PICTURES=../artifacts/curves ctest --test-dir build/native -j"$JOBS" --output-on-failure
 
 stage "native Release build and unit tests"
 # The optimiser's own warnings differ between build types.
