@@ -154,6 +154,14 @@ protected:
   }
   void TearDown() override { plug.CloseWindow(); }
 
+  // The curve layer as last drawn against the curve drawn from every point
+  // and every handle: the reference's inked pixels, and the pixels that
+  // differ from it by more than `tolerance` in a channel.
+  struct TPictureDiff {
+    long inked = 0, differing = 0;
+  };
+  TPictureDiff DiffFromEveryPointAndHandle(int tolerance);
+
   void SetNodes(const std::vector<std::pair<float, float>>& values) {
     {
       auto lock = plug.LockCurve();
@@ -390,6 +398,32 @@ kit::ILayerPtr DrawEveryPointAndHandle(kit::IGraphics& g, TEQControl& eq, const 
   return g.EndLayer();
 }
 
+EQRendering::TPictureDiff EQRendering::DiffFromEveryPointAndHandle(int tolerance) {
+  const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
+  kit::ILayerPtr full;
+  {
+    auto lock = plug.LockCurve();
+    full = DrawEveryPointAndHandle(*g, *eq, plug.curve->nodes);
+  }
+  const kit::APIBitmap& reference = *full->GetAPIBitmap();
+  TPictureDiff diff;
+  if (drawn.W() != reference.W() || drawn.H() != reference.H()) {
+    ADD_FAILURE() << "the pictures differ in size";
+    diff.differing = static_cast<long>(reference.W()) * reference.H();
+    return diff;
+  }
+  for (int y = 0; y < drawn.H(); ++y)
+    for (int x = 0; x < drawn.W(); ++x) {
+      const uint8_t* a = drawn.At(x, y);
+      const uint8_t* b = reference.At(x, y);
+      int most = 0;
+      for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+      diff.inked += b[3] > 0;
+      diff.differing += most > tolerance;
+    }
+  return diff;
+}
+
 // A curve with far more nodes than the plot has pixel columns (a dense
 // measurement) is drawn from fewer points and handles; it must look as it
 // does drawn from every point and every handle.
@@ -416,34 +450,15 @@ TEST_F(EQRendering, ACrowdedCurveLooksAsWithEveryPointAndHandle) {
       plug.SetParameterValue(kParamSplineCurves, spline ? 1.0 : 0.0);
       eq->InvalidateCurveLayer();
       g->RenderFrame();
-      const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
       int handlesDrawn = 0;
       for (bool v : TEQControl::VisibleHandles(eq->handleRects, scale, eq->selected)) handlesDrawn += v;
       EXPECT_LT(handlesDrawn, kNodes);  // some are left out
 
       // Every point and every handle, as drawn before any was left out.
-      kit::ILayerPtr full;
-      {
-        auto lock = plug.LockCurve();
-        full = DrawEveryPointAndHandle(*g, *eq, plug.curve->nodes);
-      }
-      const kit::APIBitmap& reference = *full->GetAPIBitmap();
-
-      ASSERT_EQ(drawn.W(), reference.W());
-      ASSERT_EQ(drawn.H(), reference.H());
-      long inked = 0, differing = 0;
-      for (int y = 0; y < drawn.H(); ++y)
-        for (int x = 0; x < drawn.W(); ++x) {
-          const uint8_t* a = drawn.At(x, y);
-          const uint8_t* b = reference.At(x, y);
-          int most = 0;
-          for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
-          inked += b[3] > 0;
-          differing += most > 48;
-        }
+      const TPictureDiff diff = DiffFromEveryPointAndHandle(48);
       // Edge shades of a few single pixels at most.
-      EXPECT_GT(inked, 5000);
-      EXPECT_LT(differing, inked / 200);
+      EXPECT_GT(diff.inked, 5000);
+      EXPECT_LT(diff.differing, diff.inked / 200);
     }
   }
 }
@@ -505,23 +520,9 @@ TEST_F(EQRendering, EveryOrdinaryCurveLooksExactlyAsDrawnFromEveryPointAndHandle
         ASSERT_EQ(eq->curveRecordings, recordings + 1);
         ASSERT_EQ(eq->splineCurves, spline);
         ASSERT_EQ(eq->handleRects.size(), static_cast<std::size_t>(count));
-        const kit::APIBitmap& drawn = *eq->curveLayer->GetAPIBitmap();
-        kit::ILayerPtr full;
-        {
-          auto lock = plug.LockCurve();
-          full = DrawEveryPointAndHandle(*g, *eq, plug.curve->nodes);
-        }
-        const kit::APIBitmap& reference = *full->GetAPIBitmap();
-        ASSERT_EQ(drawn.W(), reference.W());
-        ASSERT_EQ(drawn.H(), reference.H());
-        long inked = 0, differing = 0;
-        for (int y = 0; y < drawn.H(); ++y)
-          for (int x = 0; x < drawn.W(); ++x) {
-            inked += reference.At(x, y)[3] > 0;
-            differing += !std::equal(drawn.At(x, y), drawn.At(x, y) + 4, reference.At(x, y));
-          }
-        EXPECT_GT(inked, static_cast<long>(50 * scale * scale));  // one handle at least
-        EXPECT_EQ(differing, 0);
+        const TPictureDiff diff = DiffFromEveryPointAndHandle(0);
+        EXPECT_GT(diff.inked, static_cast<long>(50 * scale * scale));  // one handle at least
+        EXPECT_EQ(diff.differing, 0);
 
         // The curve over the grid, as the control shows it, when asked for.
         if (!pictures.empty()) {
